@@ -1,0 +1,45 @@
+# Shared set-up of the scripts: the Debian packages the build, the tests and the
+# station need, installed when missing, and one configure-and-build step.
+
+# Build tools, test tools and the libraries the station links.
+KELVANE_PACKAGES=(
+    cmake ninja-build g++ pkg-config python3
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libjpeg-dev libpng-dev zlib1g-dev nlohmann-json3-dev
+    qt6-base-dev
+    libxml2-utils ffmpeg
+)
+
+kelvane_missing_packages() {
+    local p missing=()
+    for p in "${KELVANE_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    echo "${missing[@]}"
+}
+
+kelvane_install_packages() {
+    local missing
+    missing=$(kelvane_missing_packages)
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages. Run:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y $missing" >&2
+        return 1
+    fi
+    echo "Installing: $missing"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+}
+
+kelvane_jobs() {
+    nproc 2>/dev/null || echo 4
+}
+
+# kelvane_build DIR [cmake options...]
+kelvane_build() {
+    local dir=$1
+    shift
+    cmake -S "$KELVANE_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$(kelvane_jobs)"
+}
