@@ -7,7 +7,8 @@ KELVANE_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libjpeg-dev libpng-dev zlib1g-dev nlohmann-json3-dev
     qt6-base-dev
-    libxml2-utils ffmpeg
+    libavformat-dev libavcodec-dev libavutil-dev
+    libxml2-utils ffmpeg xvfb
 )
 
 kelvane_missing_packages() {

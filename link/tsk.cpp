@@ -1,0 +1,12 @@
+#include "link/tsk.h"
+
+namespace peltra {
+
+void tsk::execute()
+{
+    if (open())
+        run();
+    close();
+}
+
+} // namespace peltra

@@ -1,0 +1,74 @@
+#include "platform/imaging/sim_vehicle.h"
+
+#include <chrono>
+
+#include <pthread.h>
+
+#include "platform/board/simulated_board.h"
+#include "platform/imaging/library.h"
+#include "platform/imaging/sim_control.h"
+
+namespace imaging {
+
+namespace {
+
+constexpr double inches_per_km = 39370.0787;
+
+} // namespace
+
+sim_vehicle::sim_vehicle(library& cameras) : cameras_(cameras) {}
+
+sim_vehicle::~sim_vehicle()
+{
+    stop();
+}
+
+void sim_vehicle::start(double km_per_hour, double lines_per_inch)
+{
+    stop();
+    const double lines_per_second = km_per_hour * inches_per_km / 3600.0 * lines_per_inch;
+    if (!(lines_per_second > 0.0)) {
+        return;
+    }
+    {
+        std::lock_guard guard(lock_);
+        stop_ = false;
+    }
+    thread_ =
+        std::thread([this, lines_per_second] { travel(lines_per_second / sim::frame_height); });
+}
+
+void sim_vehicle::stop()
+{
+    {
+        std::lock_guard guard(lock_);
+        stop_ = true;
+        changed_.notify_all();
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void sim_vehicle::travel(double frames_per_second)
+{
+    pthread_setname_np(pthread_self(), "imaging-vehicle");
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(1.0 / frames_per_second));
+    auto next = clock::now();
+    std::unique_lock guard(lock_);
+    for (;;) {
+        next += period;
+        if (changed_.wait_until(guard, next, [this] { return stop_; })) {
+            return;
+        }
+        guard.unlock();
+        simulated_board::instance().move_encoder(static_cast<std::int32_t>(sim::frame_height));
+        simulated_board::instance().add_frame_pulses(1);
+        cameras_.grant_grabbing(1);
+        guard.lock();
+    }
+}
+
+} // namespace imaging

@@ -1,0 +1,183 @@
+#include "platform/os/os_thread.h"
+
+#include <exception>
+#include <system_error>
+
+#include <pthread.h>
+#include <sys/resource.h>
+
+#include "platform/os/os_log.h"
+#include "platform/os/this_thread.h"
+#include "platform/os/thread_messages.h"
+#include "platform/os/thread_stop.h"
+
+namespace os {
+
+namespace {
+
+thread_local const std::atomic<int>* current_level = nullptr;
+
+// Nice value for each accepted logical level; raising priority needs privileges, so a refusal
+// by the kernel is expected for ordinary users and ignored.
+bool nice_for(int level, int& nice)
+{
+    switch (level) {
+    case -15:
+        nice = 19;
+        return true;
+    case -2:
+        nice = 10;
+        return true;
+    case -1:
+        nice = 5;
+        return true;
+    case 0:
+        nice = 0;
+        return true;
+    case 1:
+        nice = -5;
+        return true;
+    case 2:
+        nice = -10;
+        return true;
+    case 15:
+        nice = -15;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void apply_nice(std::uint32_t tid, int nice)
+{
+    if (tid != 0)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice);
+}
+
+// An exception leaving a thread would end the process; it is reported and the thread ends.
+void run_body(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        log_line((std::string("thread body ended by exception: ") + e.what()).c_str());
+    } catch (...) {
+        log_line("thread body ended by an unknown exception");
+    }
+}
+
+} // namespace
+
+os_thread::~os_thread()
+{
+    if (!thread_.joinable())
+        return;
+    cancel();
+    thread_.join();
+}
+
+bool os_thread::create(std::function<void()> body, const std::string& name)
+{
+    if (thread_.joinable())
+        return false;
+    auto s = std::make_shared<shared>();
+    s->stop = event_fd::create();
+    if (!s->stop.valid())
+        return false;
+    try {
+        thread_ = std::thread(thread_main, s, std::move(body), name);
+    } catch (const std::system_error& e) {
+        log_errno("thread creation", e.code().value());
+        return false;
+    }
+    std::unique_lock lock(s->mutex);
+    s->changed.wait(lock, [&] { return s->id != 0; });
+    id_ = s->id;
+    shared_ = std::move(s);
+    return true;
+}
+
+void os_thread::thread_main(std::shared_ptr<shared> s, std::function<void()> body, std::string name)
+{
+    std::uint32_t tid = this_thread::id();
+    ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
+    thread_messages::create_queue(tid);
+    thread_stop::bind(s->stop.fd());
+    current_level = &s->priority;
+    gate_state gate;
+    {
+        std::unique_lock lock(s->mutex);
+        s->id = tid;
+        s->changed.notify_all();
+        s->changed.wait(lock, [&] { return s->gate != gate_state::closed; });
+        gate = s->gate;
+    }
+    if (gate == gate_state::open)
+        run_body(body);
+    current_level = nullptr;
+    thread_stop::bind(-1);
+    thread_messages::destroy_queue(tid);
+}
+
+void os_thread::open_gate(gate_state state)
+{
+    if (!shared_)
+        return;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->gate != gate_state::closed)
+            return;
+        shared_->gate = state;
+    }
+    shared_->changed.notify_all();
+}
+
+void os_thread::go()
+{
+    open_gate(gate_state::open);
+}
+
+void os_thread::cancel()
+{
+    open_gate(gate_state::cancelled);
+}
+
+void os_thread::request_stop()
+{
+    if (shared_)
+        shared_->stop.fire();
+}
+
+void os_thread::join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void os_thread::detach()
+{
+    if (thread_.joinable())
+        thread_.detach();
+}
+
+bool os_thread::set_priority(int level)
+{
+    int nice;
+    if (!shared_ || !nice_for(level, nice))
+        return false;
+    shared_->priority = level;
+    apply_nice(id_, nice);
+    return true;
+}
+
+int os_thread::priority() const
+{
+    return shared_ ? shared_->priority.load() : 0;
+}
+
+int os_thread::current_priority()
+{
+    return current_level ? current_level->load() : 0;
+}
+
+} // namespace os

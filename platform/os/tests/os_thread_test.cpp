@@ -1,0 +1,143 @@
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+#include <pthread.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/event_fd.h"
+#include "platform/os/os_thread.h"
+#include "platform/os/this_thread.h"
+#include "platform/os/thread_messages.h"
+#include "platform/os/thread_stop.h"
+#include "platform/os/wait_any.h"
+
+using namespace std::chrono_literals;
+
+// The body must not run before go(), and the id, name and message queue must exist from
+// create() on, so a message posted before go() is not lost.
+TEST(OsThreadTest, GatedUntilGoWithIdNameAndQueue)
+{
+    std::atomic<bool> ran{false};
+    std::atomic<std::uint32_t> seen_id{0};
+    std::string name;
+    os::thread_message got;
+    bool got_message = false;
+    os::os_thread t;
+    ASSERT_TRUE(t.create(
+        [&] {
+            ran = true;
+            seen_id = os::this_thread::id();
+            char buf[16] = {};
+            pthread_getname_np(pthread_self(), buf, sizeof buf);
+            name = buf;
+            got_message = os::thread_messages::peek(got);
+        },
+        "a-rather-long-thread-name"));
+    ASSERT_NE(t.id(), 0u);
+    EXPECT_TRUE(os::thread_messages::post(t.id(), 0x401, 0, 42));
+    EXPECT_FALSE(ran);
+    t.go();
+    t.join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(seen_id, t.id());
+    EXPECT_EQ(name, "a-rather-long-t");
+    ASSERT_TRUE(got_message);
+    EXPECT_EQ(got.message, 0x401u);
+    EXPECT_EQ(got.lparam, 42);
+}
+
+// A cancelled or destroyed gated thread must end without running its body.
+TEST(OsThreadTest, CancelledThreadNeverRuns)
+{
+    std::atomic<int> runs{0};
+    {
+        os::os_thread t;
+        ASSERT_TRUE(t.create([&] { ++runs; }, "cancelled"));
+        t.cancel();
+        t.go();
+        t.join();
+    }
+    {
+        os::os_thread t;
+        ASSERT_TRUE(t.create([&] { ++runs; }, "destroyed"));
+    }
+    EXPECT_EQ(runs, 0);
+}
+
+// Posting to a thread that has ended (or never existed) must fail; peek removes.
+TEST(ThreadMessagesTest, PostFailsForUnknownThreadAndPeekRemoves)
+{
+    os::os_thread t;
+    std::vector<std::uint32_t> seen;
+    os::event_fd posted = os::event_fd::create();
+    ASSERT_TRUE(t.create(
+        [&] {
+            int fd = posted.fd();
+            os::wait_any(&fd, 1, os::wait_forever);
+            os::thread_message m;
+            while (os::thread_messages::peek(m))
+                seen.push_back(m.message);
+        },
+        "queue"));
+    std::uint32_t id = t.id();
+    EXPECT_TRUE(os::thread_messages::post(id, 1, 0, 0));
+    EXPECT_TRUE(os::thread_messages::post(id, 2, 0, 0));
+    posted.fire();
+    t.go();
+    t.join();
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_FALSE(os::thread_messages::post(id, 3, 0, 0));
+    os::thread_message m;
+    EXPECT_FALSE(os::thread_messages::peek(m));
+}
+
+// Only the logical levels are accepted; anything else must leave the level as it was.
+TEST(OsThreadTest, AcceptsOnlyLogicalPriorityLevels)
+{
+    os::os_thread t;
+    ASSERT_TRUE(t.create([] {}, "priority"));
+    for (int level : {-15, -2, -1, 0, 1, 2, 15}) {
+        EXPECT_TRUE(t.set_priority(level));
+        EXPECT_EQ(t.priority(), level);
+    }
+    for (int level : {-16, -3, 3, 5, 14, 16}) {
+        EXPECT_FALSE(t.set_priority(level));
+        EXPECT_EQ(t.priority(), 15);
+    }
+    t.go();
+}
+
+// A stop request must reach that thread's waits and no other thread's.
+TEST(OsThreadTest, StopRequestReachesOnlyItsThread)
+{
+    os::event_fd never = os::event_fd::create();
+    std::promise<long> result;
+    os::os_thread t;
+    ASSERT_TRUE(t.create(
+        [&] {
+            int fd = never.fd();
+            result.set_value(os::wait_any(&fd, 1, os::wait_forever));
+        },
+        "stopped"));
+    t.go();
+    t.request_stop();
+    auto f = result.get_future();
+    ASSERT_EQ(f.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(f.get(), os::wait_failed);
+    t.join();
+    EXPECT_FALSE(os::thread_stop::requested());
+}
+
+// An exception leaving a body must end that thread only, not the process.
+TEST(OsThreadTest, ThrowingBodyEndsOnlyItsThread)
+{
+    os::os_thread t;
+    ASSERT_TRUE(t.create([] { throw 5; }, "throws"));
+    t.go();
+    t.join();
+    SUCCEED();
+}

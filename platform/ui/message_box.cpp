@@ -1,0 +1,101 @@
+#include "platform/ui/message_box.h"
+
+#include <utility>
+#include <vector>
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/ui/dialog_result.h"
+
+namespace {
+
+message_box::responder& current_responder()
+{
+    static message_box::responder current;
+    return current;
+}
+
+struct button_choice
+{
+    QMessageBox::StandardButton button;
+    int code;
+};
+
+std::vector<button_choice> buttons_for(unsigned style)
+{
+    switch (style & 0xF) {
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT},
+                {QMessageBox::Retry, IDRETRY},
+                {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QMessageBox::Icon icon_for(unsigned style)
+{
+    switch (style & 0xF0) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+int message_box::show(QWidget* parent, const QString& text, const QString& caption, unsigned style)
+{
+    message_box_request request{parent, text, caption, style};
+    if (current_responder()) {
+        responder run = current_responder();
+        return run(request);
+    }
+    return run_real(request);
+}
+
+void message_box::set_responder(responder replacement)
+{
+    current_responder() = std::move(replacement);
+}
+
+int message_box::run_real(const message_box_request& request)
+{
+    QMessageBox box(icon_for(request.style), request.caption, request.text, QMessageBox::NoButton,
+                    request.parent);
+    std::vector<button_choice> choices = buttons_for(request.style);
+    QMessageBox::StandardButtons all;
+    for (const button_choice& choice : choices)
+        all |= choice.button;
+    box.setStandardButtons(all);
+    if (request.parent)
+        box.setWindowModality(Qt::WindowModal);
+    auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const button_choice& choice : choices) {
+        if (choice.button == pressed)
+            return choice.code;
+    }
+    // The close box: the cancel button where there is one, else the only button.
+    for (const button_choice& choice : choices) {
+        if (choice.code == IDCANCEL)
+            return IDCANCEL;
+    }
+    return choices.front().code;
+}

@@ -1,0 +1,205 @@
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "platform/ui/dialog_base.h"
+#include "platform/ui/dialog_result.h"
+#include "platform/ui/tests/gui_test_support.h"
+
+namespace {
+
+class sample_dialog : public dialog_base
+{
+  public:
+    explicit sample_dialog(QWidget* parent = nullptr) : dialog_base(77, parent) {}
+
+    std::vector<int> commands;
+    std::vector<std::uint64_t> ticks;
+    std::vector<std::uint32_t> messages;
+    int inits = 0;
+
+  protected:
+    void build_controls() override
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* edit = new QLineEdit(this);
+        auto* check = new QCheckBox(QStringLiteral("check"), this);
+        auto* go = new QPushButton(QStringLiteral("go"), this);
+        auto* combo = new QComboBox(this);
+        combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        for (QWidget* widget : {static_cast<QWidget*>(edit), static_cast<QWidget*>(check),
+                                static_cast<QWidget*>(go), static_cast<QWidget*>(combo)})
+            layout->addWidget(widget);
+        add_control(1011, edit);
+        add_control(1071, check);
+        add_control(1012, go);
+        add_control(1105, combo);
+        on_command(1012, [this] { commands.push_back(1012); });
+        on_command(1105, [this] { commands.push_back(1105); });
+    }
+    bool on_init_dialog() override
+    {
+        ++inits;
+        return true;
+    }
+    void on_timer(std::uint64_t id) override { ticks.push_back(id); }
+    void on_message(std::uint32_t id, std::uint64_t, std::int64_t) override
+    {
+        messages.push_back(id);
+    }
+};
+
+class DialogBaseTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override { dialog_base::set_modal_responder({}); }
+};
+
+// Catches controls that cannot be found by id or whose values do not reach the widget.
+TEST_F(DialogBaseTest, ControlsByIdReadAndWriteTheirValues)
+{
+    sample_dialog dialog;
+    dialog.begin();
+    dialog.set_control_text(1011, QStringLiteral("path"));
+    EXPECT_EQ(dialog.control_as<QLineEdit>(1011)->text(), QStringLiteral("path"));
+    EXPECT_EQ(dialog.control_text(1011), QStringLiteral("path"));
+    dialog.set_checked(1071, true);
+    EXPECT_TRUE(dialog.is_checked(1071));
+    dialog.enable_control(1071, false);
+    EXPECT_FALSE(dialog.control(1071)->isEnabled());
+    EXPECT_EQ(dialog.control(1071)->objectName(), QStringLiteral("1071"));
+    EXPECT_EQ(dialog.control(4242), nullptr);
+    EXPECT_EQ(dialog.control_text(4242), QString());
+}
+
+// Catches an initialisation run twice within one run, or not run again for the next run.
+TEST_F(DialogBaseTest, BeginInitialisesOncePerRun)
+{
+    sample_dialog dialog;
+    dialog.set_modal_responder([](dialog_base& d) {
+        d.end_dialog(IDOK);
+        return d.result();
+    });
+    EXPECT_TRUE(dialog.begin());
+    EXPECT_EQ(dialog.run_modal(), IDOK);
+    EXPECT_EQ(dialog.inits, 1);
+    EXPECT_EQ(dialog.run_modal(), IDOK);
+    EXPECT_EQ(dialog.inits, 2);
+    EXPECT_EQ(dialog.findChildren<QLineEdit*>().size(), 1);
+}
+
+// Catches clicks and combo selections that do not arrive as the control's command, and an
+// OK or Cancel that does not end the dialog with its code.
+TEST_F(DialogBaseTest, ClicksRouteAsCommandsAndOkCancelEndTheDialog)
+{
+    sample_dialog dialog;
+    dialog.begin();
+    dialog.show();
+    QTest::mouseClick(dialog.control(1012), Qt::LeftButton);
+    auto* combo = dialog.control_as<QComboBox>(1105);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{1012, 1105}));
+    dialog.route_command(IDCANCEL);
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// Catches the close box or Escape ending the dialog with anything but the cancel code.
+TEST_F(DialogBaseTest, EscapeAndCloseBoxCancel)
+{
+    sample_dialog dialog;
+    dialog.begin();
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+    EXPECT_FALSE(dialog.isVisible());
+    sample_dialog other;
+    other.begin();
+    other.show();
+    other.close();
+    EXPECT_EQ(other.result(), IDCANCEL);
+}
+
+// Catches a modal run over the main window that blocks every other window of the program
+// (the rail window must stay usable), and a run whose code is lost.
+TEST_F(DialogBaseTest, ModalRunOverParentIsWindowModal)
+{
+    QWidget main_window;
+    main_window.show();
+    sample_dialog dialog(&main_window);
+    QTimer::singleShot(0, &dialog, [&] { dialog.route_command(IDOK); });
+    EXPECT_EQ(dialog.run_modal(), IDOK);
+    EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+    sample_dialog alone;
+    QTimer::singleShot(0, &alone, [&] { alone.route_command(IDCANCEL); });
+    EXPECT_EQ(alone.run_modal(), IDCANCEL);
+    EXPECT_EQ(alone.windowModality(), Qt::ApplicationModal);
+}
+
+// Catches a timer that never ticks, keeps ticking after it is killed, or reports another id.
+TEST_F(DialogBaseTest, TimerTicksUntilKilled)
+{
+    sample_dialog dialog;
+    dialog.begin();
+    EXPECT_EQ(dialog.set_timer(291, 5), 291u);
+    EXPECT_TRUE(dialog.timer_running(291));
+    ASSERT_TRUE(process_until([&] { return dialog.ticks.size() >= 2; }));
+    dialog.kill_timer(291);
+    EXPECT_FALSE(dialog.timer_running(291));
+    std::size_t seen = dialog.ticks.size();
+    QTest::qWait(30);
+    EXPECT_EQ(dialog.ticks.size(), seen);
+    EXPECT_EQ(dialog.ticks.front(), 291u);
+    dialog.fire_timer(5);
+    EXPECT_EQ(dialog.ticks.back(), 5u);
+}
+
+// Catches a closed dialog whose timers go on ticking.
+TEST_F(DialogBaseTest, EndingTheDialogStopsItsTimers)
+{
+    sample_dialog dialog;
+    dialog.begin();
+    dialog.set_timer(1, 1000);
+    dialog.end_dialog(IDOK);
+    EXPECT_FALSE(dialog.timer_running(1));
+}
+
+// Catches system-menu entries that are not shown or send another command.
+TEST_F(DialogBaseTest, SystemMenuEntrySendsItsCommand)
+{
+    sample_dialog dialog;
+    dialog.add_system_menu_entry(1012, QStringLiteral("About"));
+    dialog.begin();
+    ASSERT_NE(dialog.system_menu(), nullptr);
+    QList<QAction*> menus = dialog.system_menu()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    QList<QAction*> entries = menus.front()->menu()->actions();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.front()->text(), QStringLiteral("About"));
+    entries.front()->trigger();
+    EXPECT_EQ(dialog.commands, (std::vector<int>{1012}));
+}
+
+// Catches a destroyed dialog whose handle still accepts posts.
+TEST_F(DialogBaseTest, HandleDiesWithTheDialog)
+{
+    window_handle handle;
+    {
+        sample_dialog dialog;
+        handle = dialog.handle();
+        EXPECT_TRUE(post_message(handle, 1, 0, 0));
+    }
+    EXPECT_FALSE(post_message(handle, 1, 0, 0));
+    QCoreApplication::processEvents();
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#include "platform/ui/tests/gui_test_support.h"
+
+#include <chrono>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QWidget>
+
+QImage grab_image(QWidget* widget)
+{
+    return widget->grab().toImage();
+}
+
+QColor pixel_at(QWidget* widget, QPoint point)
+{
+    return grab_image(widget).pixelColor(point);
+}
+
+bool process_until(const std::function<bool()>& condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "runtime/abstract_cmd.h"
+
+abstract_cmd::~abstract_cmd() = default;

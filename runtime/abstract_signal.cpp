@@ -1,0 +1,3 @@
+#include "runtime/abstract_signal.h"
+
+abstract_signal::~abstract_signal() = default;

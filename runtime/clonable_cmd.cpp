@@ -1,0 +1,3 @@
+#include "runtime/clonable_cmd.h"
+
+clonable_cmd::~clonable_cmd() = default;

@@ -1,0 +1,3 @@
+#include "runtime/cmd_param_i.h"
+
+cmd_param_i::~cmd_param_i() = default;

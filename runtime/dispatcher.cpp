@@ -1,0 +1,3 @@
+#include "runtime/dispatcher.h"
+
+dispatcher::~dispatcher() = default;

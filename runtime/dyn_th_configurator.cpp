@@ -1,0 +1,3 @@
+#include "runtime/dyn_th_configurator.h"
+
+dyn_th_configurator::~dyn_th_configurator() = default;

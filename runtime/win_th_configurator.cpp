@@ -1,0 +1,3 @@
+#include "runtime/win_th_configurator.h"
+
+win_th_configurator::~win_th_configurator() = default;

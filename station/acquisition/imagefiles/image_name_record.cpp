@@ -1,0 +1,36 @@
+#include "station/acquisition/imagefiles/image_name_record.h"
+
+namespace {
+
+std::string prefix_text()
+{
+    return {};
+}
+
+std::string suffix_text()
+{
+    return {};
+}
+
+} // namespace
+
+image_name_record::image_name_record() : prefix_(prefix_text()) {}
+
+void image_name_record::set_suffix()
+{
+    suffix_ = suffix_text();
+}
+
+std::string image_name_record::time_suffix()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return time_suffix(local);
+}
+
+std::string image_name_record::time_suffix(const std::tm& local)
+{
+    return "_" + std::to_string(local.tm_hour) + std::to_string(local.tm_min) +
+           std::to_string(local.tm_sec);
+}

@@ -1,0 +1,304 @@
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "station/acquisition/mil/mil_digitizer.h"
+#include "station/acquisition/mil/mil_video.h"
+#include "station/acquisition/mil/tests/recording_grabber.h"
+#include "station/acquisition/mil/tests/video_fixture.h"
+#include "station/core/geometry/encoder_settings.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        out.append(chunk, n);
+    }
+    pclose(pipe);
+    return out;
+}
+
+std::string probe(const std::filesystem::path& path)
+{
+    return run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+               "stream=codec_name,width,height,r_frame_rate,nb_read_frames "
+               "-of default=noprint_wrappers=1 '" +
+               path.string() + "'");
+}
+
+std::vector<std::uint8_t> decode_first(const std::filesystem::path& path, bool palette)
+{
+    const std::string out =
+        run("ffmpeg -v error -i '" + path.string() + "' -frames:v 1 -f rawvideo -pix_fmt " +
+            (palette ? "pal8" : "gray") + " -");
+    return {out.begin(), out.begin() + static_cast<std::ptrdiff_t>(
+                                           std::min<std::size_t>(out.size(), 512 * 768))};
+}
+
+std::vector<std::wstring> labels()
+{
+    std::vector<std::wstring> out;
+    for (const auto& c : imaging::sim::call_log()) {
+        if (c.op == "graphic_text") {
+            out.push_back(c.text);
+        }
+    }
+    return out;
+}
+
+class MilVideoTest : public video_fixture
+{
+  protected:
+    void SetUp() override
+    {
+        video_fixture::SetUp();
+        imaging::sim::set_pacing(imaging::sim::pacing::pumped);
+        encoder_settings::global().set_ppi(96);
+    }
+    void TearDown() override
+    {
+        digitizer_.reset();
+        video_fixture::TearDown();
+    }
+
+    void attach(bool right_rail = false)
+    {
+        const std::uint64_t id =
+            imaging::dig_alloc(camera_.mil_id(), 0, "DCF/HEL_512.dcf", imaging::default_value);
+        digitizer_ = std::make_unique<mil_digitizer>(id, right_rail);
+        digitizer_->set_system(proxy_);
+        digitizer_->attach_grabber(&grabber_);
+    }
+    void record(std::uint32_t frames)
+    {
+        digitizer_->start();
+        imaging::sim::pump(digitizer_->mil_id(), frames);
+        ASSERT_TRUE(imaging::sim::wait_pumped(digitizer_->mil_id(), 30s));
+        digitizer_->stop();
+    }
+
+    recording_grabber grabber_;
+    std::unique_ptr<mil_digitizer> digitizer_;
+};
+
+struct recording_case
+{
+    const char* name;
+    bool compress;
+    bool compression_available;
+    const char* codec;
+    bool exact;
+};
+
+void PrintTo(const recording_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MilVideoFormatTest : public MilVideoTest, public ::testing::WithParamInterface<recording_case>
+{
+};
+
+// A recording must give a file that standard tools read: the format the settings and the
+// system allow, 512 x 768, one picture per six frames, the rate floored at 4.0, and picture 0
+// made of frames 0 to 5 outside the label.
+TEST_P(MilVideoFormatTest, RecordingGivesAReadableFile)
+{
+    video_settings::set_create(true);
+    video_settings::set_compress(GetParam().compress);
+    imaging::sim::set_compression_available(GetParam().compression_available);
+    imaging::sim::set_frame_rate(2.5);
+    attach();
+    record(12);
+    const auto path = avi_dir() / "Left_Rail.avi";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const std::string info = probe(path);
+    EXPECT_NE(info.find(std::string("codec_name=") + GetParam().codec), std::string::npos) << info;
+    EXPECT_NE(info.find("width=512\nheight=768"), std::string::npos) << info;
+    EXPECT_NE(info.find("r_frame_rate=4/1"), std::string::npos) << info;
+    EXPECT_NE(info.find("nb_read_frames=2"), std::string::npos) << info;
+
+    const auto picture = decode_first(path, GetParam().exact);
+    ASSERT_EQ(picture.size(), 512u * 768u);
+    const int label_right = 5 + 5 * imaging::text_cell_width;
+    const int label_bottom = 5 + imaging::text_cell_height;
+    long long difference = 0;
+    long long counted = 0;
+    for (int y = 0; y < 768; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            if (x >= 5 && x < label_right && y >= 5 && y < label_bottom) {
+                continue;
+            }
+            const int want = imaging::sim::line_value(static_cast<std::uint64_t>(y),
+                                                      static_cast<std::uint32_t>(x));
+            const int got = picture[static_cast<std::size_t>(y) * 512 + x];
+            if (GetParam().exact) {
+                ASSERT_EQ(got, want) << x << "," << y;
+            }
+            difference += std::abs(got - want);
+            ++counted;
+        }
+    }
+    EXPECT_LE(difference, counted * 4) << "mean difference too large";
+    EXPECT_EQ(labels(), (std::vector<std::wstring>{L" 768 ", L" 1536 "}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, MilVideoFormatTest,
+    ::testing::Values(recording_case{"Uncompressed", false, true, "rawvideo", true},
+                      recording_case{"Compressed", true, true, "mjpeg", false},
+                      recording_case{"CompressionUnavailable", true, false, "rawvideo", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A frame rate at or above the floor is kept.
+TEST_F(MilVideoTest, FrameRateAboveTheFloorIsKept)
+{
+    video_settings::set_create(true);
+    imaging::sim::set_frame_rate(10.0);
+    attach();
+    record(6);
+    EXPECT_NE(probe(avi_dir() / "Left_Rail.avi").find("r_frame_rate=10/1"), std::string::npos);
+}
+
+// Stopping after 8 frames writes one picture; frames 7 and 8 are lost.
+TEST_F(MilVideoTest, IncompletePictureIsNotWritten)
+{
+    video_settings::set_create(true);
+    attach();
+    record(8);
+    EXPECT_NE(probe(avi_dir() / "Left_Rail.avi").find("nb_read_frames=1"), std::string::npos);
+    EXPECT_EQ(labels().size(), 1u);
+}
+
+// The right camera writes Right_Rail.avi although its device number is 0 like the left one.
+TEST_F(MilVideoTest, FileNameFollowsTheSideNotTheDeviceNumber)
+{
+    video_settings::set_create(true);
+    attach(true);
+    ASSERT_EQ(imaging::dig_inquire(digitizer_->mil_id(), imaging::digitizer_inquire_device_number),
+              0);
+    record(6);
+    EXPECT_TRUE(std::filesystem::exists(avi_dir() / "Right_Rail.avi"));
+    EXPECT_FALSE(std::filesystem::exists(avi_dir() / "Left_Rail.avi"));
+}
+
+// With VideoCreate off nothing is recorded: no file, no export, no buffers.
+TEST_F(MilVideoTest, NothingIsRecordedWithVideoCreateOff)
+{
+    attach();
+    imaging::sim::clear_call_log();
+    record(12);
+    for (const auto& c : imaging::sim::call_log()) {
+        EXPECT_NE(c.op, "export_open");
+        EXPECT_NE(c.op, "buf_alloc");
+    }
+    EXPECT_FALSE(digitizer_->recorder().is_recording());
+    EXPECT_TRUE(std::filesystem::is_empty(avi_dir()));
+}
+
+// Error printing goes off for recording and comes back on only when the last recording stops.
+TEST_F(MilVideoTest, ErrorPrintingReturnsWhenTheLastRecordingStops)
+{
+    video_settings::set_create(true);
+    mil_video left;
+    mil_video right;
+    const std::uint64_t dig =
+        imaging::dig_alloc(camera_.mil_id(), 0, "DCF/HEL_512.dcf", imaging::default_value);
+    left.init(camera_.mil_id(), dig, {512, 128}, false);
+    right.init(camera_.mil_id(), dig, {512, 128}, true);
+    const std::uint32_t before = video_settings::recordings();
+    left.start();
+    right.start();
+    EXPECT_EQ(video_settings::recordings(), before + 2);
+    imaging::sim::clear_call_log();
+    auto printing_switched_on = [] {
+        for (const auto& c : imaging::sim::call_log()) {
+            if (c.op == "app_control" && c.args[1] == imaging::control_error_print &&
+                c.args[2] == 1) {
+                return true;
+            }
+        }
+        return false;
+    };
+    left.stop();
+    EXPECT_FALSE(printing_switched_on());
+    right.stop();
+    EXPECT_TRUE(printing_switched_on());
+    EXPECT_EQ(video_settings::recordings(), before);
+    right.stop();
+    EXPECT_EQ(video_settings::recordings(), before);
+}
+
+// A recording started again replaces the file with a new one.
+TEST_F(MilVideoTest, EachStartWritesANewFile)
+{
+    video_settings::set_create(true);
+    attach();
+    record(12);
+    record(6);
+    EXPECT_NE(probe(avi_dir() / "Left_Rail.avi").find("nb_read_frames=1"), std::string::npos);
+}
+
+struct settings_case
+{
+    const char* name;
+    bool allowed;
+    std::optional<std::uint32_t> create_stored;
+    std::optional<std::uint32_t> compress_stored;
+    bool create;
+    bool compress;
+    std::uint32_t create_after;
+    std::uint32_t compress_after;
+};
+
+void PrintTo(const settings_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LoadVideoSettingsTest : public video_fixture,
+                              public ::testing::WithParamInterface<settings_case>
+{
+};
+
+// Recording needs both the configuration and the registry; missing values are written with
+// the current settings (VideoCreate 0, VideoCompress 1 at load).
+TEST_P(LoadVideoSettingsTest, CombinesConfigurationAndRegistry)
+{
+    const settings_case& c = GetParam();
+    if (c.create_stored) {
+        registry_set_program_dword(u"VideoCreate", *c.create_stored);
+    }
+    if (c.compress_stored) {
+        registry_set_program_dword(u"VideoCompress", *c.compress_stored);
+    }
+    EXPECT_TRUE(load_video_settings(c.allowed ? 1 : 0));
+    EXPECT_EQ(video_settings::create(), c.create);
+    EXPECT_EQ(video_settings::compress(), c.compress);
+    std::uint32_t stored = 99;
+    ASSERT_TRUE(registry_get_program_dword(u"VideoCreate", stored));
+    EXPECT_EQ(stored, c.create_after);
+    ASSERT_TRUE(registry_get_program_dword(u"VideoCompress", stored));
+    EXPECT_EQ(stored, c.compress_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, LoadVideoSettingsTest,
+    ::testing::Values(settings_case{"ConfigurationOffRegistryOn", false, 1u, 1u, false, true, 1, 1},
+                      settings_case{"ConfigurationOnRegistryOn", true, 1u, 0u, true, false, 1, 0},
+                      settings_case{"ConfigurationOnRegistryOff", true, 0u, 1u, false, true, 0, 1},
+                      settings_case{"MissingValuesWrittenAsCurrent", true, std::nullopt,
+                                    std::nullopt, false, true, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,174 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/board/simulated_board.h"
+#include "station/acquisition/positions/pos_hyster.h"
+#include "station/acquisition/positions/vtracker.h"
+#include "station/acquisition/trigger/camera_trigger.h"
+#include "station/acquisition/trigger/camera_trigger_2.h"
+#include "station/core/geometry/encoder_settings.h"
+#include "station/core/globals/locked_global.h"
+
+namespace {
+
+// One camera's pair on a running simulated board; the vehicle is moved to absolute positions.
+class PosHysterFixture : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        board().power_on();
+        settings_before_ = encoder_settings::global();
+        encoder_settings::global().set_standard(true);
+        trigger_.emplace();
+        camera_trigger_2().configure(128, 10);
+        hyster_.set_tracker(&tracker_);
+    }
+    void TearDown() override
+    {
+        trigger_.reset();
+        encoder_settings::global() = settings_before_;
+        board().power_on();
+    }
+
+    static simulated_board& board() { return simulated_board::instance(); }
+
+    void move_to(std::int32_t position)
+    {
+        board().move_encoder(position - position_);
+        position_ = position;
+    }
+
+    VTracker tracker_;
+    PosHyster hyster_;
+
+  private:
+    std::int32_t position_ = 0;
+    encoder_settings settings_before_;
+    std::optional<locked_global<camera_trigger>> trigger_;
+};
+
+struct frame
+{
+    std::int32_t position;
+    std::uint32_t line_count;
+    line_segment safe_lines;
+    std::int32_t safe_position;
+};
+
+struct frame_case
+{
+    std::string name;
+    std::vector<frame> frames;
+};
+
+class PosHysterFrameTest : public PosHysterFixture, public testing::WithParamInterface<frame_case>
+{
+};
+
+// Catches safe ranges that overlap or leave gaps between frames, a dead band that does not hold
+// still, and a reversal that hands out lines on the wrong side.
+TEST_P(PosHysterFrameTest, SafeRanges)
+{
+    std::size_t i = 0;
+    for (const frame& f : GetParam().frames) {
+        move_to(f.position);
+        std::uint32_t sum = 0;
+        EXPECT_EQ(hyster_.update(&sum, f.line_count), f.safe_lines) << "frame " << i;
+        EXPECT_EQ(hyster_.safe_position(), f.safe_position) << "frame " << i;
+        ++i;
+    }
+}
+
+const std::vector<frame_case> frame_cases = {
+    {"DeadBandAtStandstill",
+     {{100, 100, {}, 0}, {-128, 200, {}, 0}, {127, 300, {}, 0}, {0, 400, {}, 0}}},
+    {"ForwardTravel",
+     {{300, 1280, {981, 1152}, 172},
+      {400, 1380, {}, 172},
+      {600, 1580, {1153, 1452}, 472},
+      {727, 1707, {}, 472},
+      {728, 1708, {1453, 1580}, 600}}},
+    {"ForwardThenBack",
+     {{300, 1280, {981, 1152}, 172},
+      {600, 1580, {1153, 1452}, 472},
+      {480, 1600, {}, 472},
+      {300, 1750, {1579, 1622}, 428}}},
+    {"ReversalSwapsEnds",
+     {{300, 1280, {981, 1152}, 172},
+      {600, 1580, {1153, 1452}, 472},
+      {450, 1600, {1472, 1579}, 471}}},
+    {"BackwardTravel", {{-300, 1280, {981, 1152}, -172}, {-600, 1580, {1153, 1452}, -472}}},
+    {"NoLineCountKeepsAnchor",
+     {{300, 1280, {981, 1152}, 172}, {600, PosHyster::no_line_count, {1153, 1280}, 300}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PosHysterFrameTest, testing::ValuesIn(frame_cases),
+                         [](const auto& info) { return info.param.name; });
+
+class PosHysterTest : public PosHysterFixture
+{
+};
+
+// Catches the tracker fed while the position stays inside the dead band.
+TEST_F(PosHysterTest, DeadBandDoesNotFeedTracker)
+{
+    move_to(120);
+    std::uint32_t sum = 0;
+    EXPECT_EQ(hyster_.update(&sum, 50), line_segment());
+    EXPECT_EQ(sum, 120u);
+    EXPECT_FALSE(tracker_.is_started());
+}
+
+// Catches a failed counter read (which reads as 3) taken as a position: the false jump back
+// and forth would record two reversals and corrupt every later position of the run.
+TEST_F(PosHysterTest, FailedReadIsSkipped)
+{
+    std::uint32_t sum = 0;
+    move_to(300);
+    ASSERT_EQ(hyster_.update(&sum, 1280), line_segment(981, 1152));
+    move_to(600);
+    board().fail_reads(7, 1);
+    EXPECT_EQ(hyster_.update(&sum, 1580), line_segment());
+    EXPECT_TRUE(tracker_.is_forward());
+    EXPECT_EQ(hyster_.safe_position(), 172);
+    board().fail_reads(7, 1);
+    EXPECT_TRUE(hyster_.poll_direction());
+    EXPECT_TRUE(tracker_.is_forward());
+    EXPECT_EQ(tracker_.current_line(), 50u) << "still at 300";
+
+    EXPECT_EQ(hyster_.update(&sum, 1580), line_segment(1153, 1452));
+    EXPECT_EQ(tracker_.line_distance(50), 300) << "no reversal was recorded";
+    EXPECT_EQ(tracker_.check_line(1, 0), VTracker::in_run);
+}
+
+// Catches a direction poll that does not feed the tracker, or hides a reversal.
+TEST_F(PosHysterTest, PollDirectionFollowsVehicle)
+{
+    move_to(200);
+    EXPECT_TRUE(hyster_.poll_direction());
+    move_to(260);
+    EXPECT_TRUE(hyster_.poll_direction());
+    move_to(250);
+    EXPECT_FALSE(hyster_.poll_direction());
+    EXPECT_FALSE(tracker_.is_forward());
+    EXPECT_TRUE(hyster_.poll_direction());
+}
+
+// Catches a reset that keeps the window or the safe position of the last run.
+TEST_F(PosHysterTest, ResetReturnsToStart)
+{
+    std::uint32_t sum = 0;
+    move_to(300);
+    hyster_.update(&sum, 1280);
+    hyster_.reset();
+    EXPECT_EQ(hyster_.window(), line_segment(-128, 127));
+    EXPECT_EQ(hyster_.safe_position(), 0);
+    move_to(100);
+    EXPECT_EQ(hyster_.update(&sum, 10), line_segment());
+}
+
+} // namespace

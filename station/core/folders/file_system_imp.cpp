@@ -1,0 +1,108 @@
+#include "station/core/folders/file_system_imp.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/files/bounded_path.h"
+#include "platform/files/folder_name.h"
+#include "platform/files/utf16.h"
+
+namespace {
+
+bool is_data_label(const std::string& label)
+{
+    static constexpr std::string_view wanted = "QSTOR";
+    return label.size() == wanted.size() &&
+           std::equal(label.begin(), label.end(), wanted.begin(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// Creation results are ignored: a folder that exists or cannot be made changes nothing, and
+// the writer that later uses it reports its own failure.
+void make_folder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+}
+
+std::filesystem::path join_or_empty(const std::filesystem::path& folder, std::string_view name)
+{
+    std::filesystem::path out;
+    if (folder.empty() || !files::bounded_join(folder, name, out))
+        return {};
+    return out;
+}
+
+std::size_t units(const std::filesystem::path& path)
+{
+    return files::to_utf16(path.string()).size();
+}
+
+} // namespace
+
+file_system_imp::file_system_imp()
+    : file_system_imp(files::mounted_volumes(), files::program_file())
+{
+}
+
+file_system_imp::file_system_imp(const files::volume_list& volumes,
+                                 const std::filesystem::path& program_file)
+{
+    program_dir_ = program_file.parent_path();
+    find_data_drive(volumes);
+    make_folders();
+}
+
+void file_system_imp::find_data_drive(const files::volume_list& volumes)
+{
+    drive_ = files::volume_root_of(volumes, program_dir_);
+    for (const auto& v : volumes) {
+        // A volume this user cannot write to is never used for data.
+        if (is_data_label(v.label) && files::is_writable_folder(v.root)) {
+            drive_ = v.root;
+            return;
+        }
+    }
+}
+
+void file_system_imp::make_folders()
+{
+    const std::filesystem::path root = join_or_empty(drive_, "QuorinData");
+    if (!root.empty())
+        make_folder(root);
+    img_base_ = join_or_empty(root, "img");
+    jpg_base_ = join_or_empty(root, "jpg");
+    avi_base_ = join_or_empty(root, "avi");
+    for (const auto* base : {&img_base_, &jpg_base_, &avi_base_})
+        if (!base->empty())
+            make_folder(*base);
+    img_current_ = img_base_;
+    jpg_current_ = jpg_base_;
+    avi_current_ = avi_base_;
+    dcf_dir_ = join_or_empty(program_dir_, "DCF");
+    config_path_ = join_or_empty(program_dir_, "Kelvane.xml");
+}
+
+void file_system_imp::open_session(std::u16string_view name)
+{
+    // The name is cut so that it fits below the longest base folder.
+    const std::size_t longest = std::max({units(img_base_), units(jpg_base_), units(avi_base_)});
+    const std::size_t room =
+        files::max_path_units > longest + 1 ? files::max_path_units - longest - 1 : 1;
+    const std::string folder = files::clean_folder_name(name, std::min<std::size_t>(100, room));
+    const std::pair<const std::filesystem::path*, std::filesystem::path*> kinds[] = {
+        {&img_base_, &img_current_}, {&jpg_base_, &jpg_current_}, {&avi_base_, &avi_current_}};
+    for (auto [base, current] : kinds) {
+        std::filesystem::path joined = join_or_empty(*base, folder);
+        if (joined.empty()) {
+            // Never keep the previous session's folder current.
+            *current = *base;
+            continue;
+        }
+        make_folder(joined);
+        *current = std::move(joined);
+    }
+}
+
+void file_system_imp::end_session() {}

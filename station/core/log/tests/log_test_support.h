@@ -1,0 +1,86 @@
+// Shared fixtures of the log tests: a settable clock, a capturing debugger output and a
+// private configuration folder for the registry.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "station/core/log/debug_sink.h"
+#include "station/core/log/log_clock.h"
+
+class fixed_clock : public log_clock
+{
+  public:
+    log_time now() const override
+    {
+        std::lock_guard lock(mutex_);
+        return time_;
+    }
+    void set(log_time t)
+    {
+        std::lock_guard lock(mutex_);
+        time_ = t;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    log_time time_{2026, 12, 17, 9, 5, 17, 42};
+};
+
+class recording_sink : public debug_sink
+{
+  public:
+    void write(std::string_view text) override
+    {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(text);
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// A temporary folder per test, also used as the configuration home.
+class temp_folder_test : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kelvane_log_" + std::to_string(::getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "config");
+        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(dir_);
+    }
+
+    static std::string read_file(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path dir_;
+};

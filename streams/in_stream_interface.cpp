@@ -1,0 +1,3 @@
+#include "streams/in_stream_interface.h"
+
+in_stream_interface::~in_stream_interface() = default;
