@@ -46,8 +46,10 @@ class copying_grabber : public grabber
             std::memcpy(to + y * frame.width(), frame.data() + y * frame.pitch(), frame.width());
         }
         std::lock_guard guard(lock_);
-        ++count_;
-        changed_.notify_all();
+        // Waking the measuring thread for every frame would cost the path a context switch.
+        if (++count_ == target_) {
+            changed_.notify_all();
+        }
     }
     bool extract(std::uint32_t, mem_buf_proxy*, std::uint32_t*) override { return false; }
     std::uint32_t frame_count() override
@@ -64,6 +66,7 @@ class copying_grabber : public grabber
     void wait_for(std::size_t n)
     {
         std::unique_lock guard(lock_);
+        target_ = n;
         changed_.wait(guard, [&] { return count_ >= n; });
     }
 
@@ -71,7 +74,8 @@ class copying_grabber : public grabber
     std::vector<std::uint8_t> store_;
     std::mutex lock_;
     std::condition_variable changed_;
-    std::size_t count_ = 0; // guarded by lock_
+    std::size_t count_ = 0;  // guarded by lock_
+    std::size_t target_ = 0; // guarded by lock_
 };
 
 double delivery_rate = 0.0;

@@ -15,7 +15,9 @@ namespace os {
 
 namespace {
 
-thread_local const std::atomic<int>* current_level = nullptr;
+thread_local std::atomic<int>* current_level = nullptr;
+// The level of a thread that this layer did not start (a library's own thread).
+thread_local std::atomic<int> foreign_level{0};
 
 // Nice value for each accepted logical level; raising priority needs privileges, so a refusal
 // by the kernel is expected for ordinary users and ignored.
@@ -178,6 +180,18 @@ int os_thread::priority() const
 int os_thread::current_priority()
 {
     return current_level ? current_level->load() : 0;
+}
+
+bool os_thread::set_current_priority(int level)
+{
+    int nice;
+    if (!nice_for(level, nice))
+        return false;
+    if (current_level == nullptr)
+        current_level = &foreign_level;
+    current_level->store(level);
+    apply_nice(this_thread::id(), nice);
+    return true;
 }
 
 } // namespace os

@@ -48,6 +48,10 @@ class THOLM64_API os_thread
     int priority() const;
     // The logical priority of the calling thread (0 for threads not made here).
     static int current_priority();
+    // Sets the calling thread's logical priority, also on a thread this layer did not start
+    // (such a thread then reports the level through current_priority). Refuses the same
+    // levels as set_priority.
+    static bool set_current_priority(int level);
 
   private:
     enum class gate_state

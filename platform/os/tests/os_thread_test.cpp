@@ -2,6 +2,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pthread.h>
@@ -109,6 +110,24 @@ TEST(OsThreadTest, AcceptsOnlyLogicalPriorityLevels)
         EXPECT_EQ(t.priority(), 15);
     }
     t.go();
+}
+
+// A library's own thread (not started by this layer) must be able to raise itself and then
+// report its level, and it must keep refusing levels outside the logical set.
+TEST(OsThreadTest, ForeignThreadSetsItsOwnPriority)
+{
+    std::promise<std::vector<int>> seen;
+    std::thread foreign([&] {
+        std::vector<int> levels{os::os_thread::current_priority()};
+        levels.push_back(os::os_thread::set_current_priority(1) ? 1 : 0);
+        levels.push_back(os::os_thread::current_priority());
+        levels.push_back(os::os_thread::set_current_priority(3) ? 1 : 0);
+        levels.push_back(os::os_thread::current_priority());
+        seen.set_value(levels);
+    });
+    foreign.join();
+    EXPECT_EQ(seen.get_future().get(), (std::vector<int>{0, 1, 1, 0, 1}));
+    EXPECT_EQ(os::os_thread::current_priority(), 0);
 }
 
 // A stop request must reach that thread's waits and no other thread's.

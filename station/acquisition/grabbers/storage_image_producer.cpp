@@ -5,13 +5,14 @@
 #include "station/acquisition/imagefiles/image_file_name.h"
 #include "station/acquisition/imagefiles/img_file_header.h"
 #include "station/acquisition/imagefiles/raw_image_files.h"
+#include "station/acquisition/requests/stored_frame_registry.h"
+#include "station/core/globals/process_global.h"
 #include "station/core/images/mem_buf_proxy.h"
-
-storage_image_producer::storage_image_producer(stored_check is_stored) : is_stored_(is_stored) {}
 
 bool storage_image_producer::produce(std::uint32_t id, mem_buf_proxy* image, std::uint32_t*)
 {
-    if (image == nullptr || is_stored_ == nullptr || !is_stored_(id)) {
+    const stored_frame_registry* stored = process_global<stored_frame_registry>::get();
+    if (image == nullptr || stored == nullptr || !stored->contains(id)) {
         return false;
     }
     std::filesystem::path path;

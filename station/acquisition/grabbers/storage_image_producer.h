@@ -8,18 +8,9 @@
 class storage_image_producer : public image_producer
 {
   public:
-    // Whether an id's image was stored in the current acquisition: the stored-frame
-    // registry's membership test.
-    using stored_check = bool (*)(std::uint32_t id);
-
-    explicit storage_image_producer(stored_check is_stored);
-
-    // False, the image untouched, for an id not stored, a missing or unreadable file, or a
-    // header whose size is not a stored image's (512 wide, 1 to 65,500 lines). A file
-    // shorter than its header claims gives true, the missing pixels 0. The status is not
-    // written.
+    // False, the image untouched, for an id not stored (or no stored-frame registry), a
+    // missing or unreadable file, or a header whose size is not a stored image's (512 wide,
+    // 1 to 65,500 lines). A file shorter than its header claims gives true, the missing
+    // pixels 0. The status is not written.
     bool produce(std::uint32_t id, mem_buf_proxy* image, std::uint32_t* status) override;
-
-  private:
-    stored_check is_stored_;
 };

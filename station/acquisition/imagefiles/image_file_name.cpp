@@ -15,7 +15,7 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Formats one conversion that starts after its '%' at spec; advances spec past it.
+// Formats the conversion whose flags begin at `at`, just after its '%', and moves `at` past it.
 bool format_conversion(std::string_view format, std::size_t& at, std::uint32_t id, std::string& out)
 {
     std::string conversion = "%";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/imaging/imaging.h"
+#include "platform/os/os_thread.h"
 #include "runtime/threads_launcher.h"
 #include "station/acquisition/grabbers/grabber.h"
 #include "station/acquisition/mil/frame_processor.h"
@@ -12,10 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t grab_buffer_type = 8;
-constexpr std::uint64_t grab_attribute = 28;
-constexpr std::uint64_t onboard_memory = 0x80000;
-constexpr std::uint64_t host_memory = 0x100000;
 constexpr unsigned long wait_forever = 0xFFFFFFFF;
 
 // The geometry decides the ring; more buffers than the ring holds would be written past it.
@@ -57,11 +54,12 @@ void mil_digitizer::attach_grabber(::grabber* target)
     set_grabber(target);
     size_2D frame;
     grabber::frame_size(&frame);
-    const std::uint64_t attribute =
-        grab_attribute + (grab_buffers_onboard() ? onboard_memory : host_memory);
+    const auto attribute = static_cast<std::uint64_t>(
+        imaging::attribute_grab_image + (grab_buffers_onboard() ? imaging::attribute_onboard_memory
+                                                                : imaging::attribute_host_memory));
     ring_size_ = ring_size_from_geometry();
     for (std::uint32_t i = 0; i < ring_size_; ++i) {
-        ring_[i].alloc(system_, frame, grab_buffer_type, attribute);
+        ring_[i].alloc(system_, frame, imaging::type_unsigned_8, attribute);
         ring_ids_[i] = ring_[i].mil_id();
     }
     recorder_.init(system_.mil_id(), identifier_, frame, right_rail_);
@@ -141,6 +139,8 @@ void mil_digitizer::free_ring()
 std::int64_t mil_digitizer::on_hook(std::uint32_t hook_type, std::uint64_t event, void* user)
 {
     if (user != nullptr && hook_type == imaging::hook_buffer_modified) {
+        // The library's grab thread must not fall behind the cameras.
+        os::os_thread::set_current_priority(1);
         static_cast<mil_digitizer*>(user)->on_buffer_modified(event);
     }
     return 0;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::int64_t gige_init = 2;
 constexpr std::int64_t grab_mode_asynchronous = 2;
 constexpr std::int64_t grab_timeout_infinite = -1;
 constexpr std::int64_t first_channel = 3;
@@ -62,7 +61,8 @@ digitizer* truck_milfactory::create_gige(std::uint64_t* identifier)
     const bool left = count_ == 0;
     std::uint64_t& id = left ? left_ : right_;
     id = imaging::dig_alloc(camera_proxy_.mil_id(), left ? L"CameraLeft" : L"CameraRight",
-                            camera_file(left ? "gige_left" : "gige_right"), gige_init);
+                            camera_file(left ? "gige_left" : "gige_right"),
+                            imaging::digitizer_init_gige);
     return finish(id, identifier);
 }
 

@@ -13,7 +13,8 @@ bool usable(std::int64_t ppi, std::int64_t inches, std::int64_t factor)
     if (ppi <= 0 || inches <= 0 || factor <= 0)
         return false;
     const std::int64_t lines_per_inch = ppi / factor;
-    return lines_per_inch / 16 >= 1 && lines_per_inch * inches <= int32_max &&
+    return lines_per_inch / 16 >= 1 && lines_per_inch <= encoder_settings::max_lines_per_inch &&
+           lines_per_inch * inches <= int32_max &&
            lines_per_inch * 120 <= int32_max &&
            lines_per_inch * inches >= encoder_settings::min_image_lines;
 }

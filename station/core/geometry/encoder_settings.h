@@ -14,6 +14,8 @@ class encoder_settings
     static constexpr std::uint32_t default_res_reduction_factor = 1;
     // Fewer lines would not make a usable image.
     static constexpr std::int32_t min_image_lines = 128;
+    // The track ring and the grab ring are sized for at most this many lines per inch.
+    static constexpr std::int32_t max_lines_per_inch = 96;
 
     constexpr encoder_settings() = default;
 

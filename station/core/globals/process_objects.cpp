@@ -25,6 +25,10 @@
 // reset the board that the first is using, so it opens the board on first use, after the
 // single-instance check. Rows of services not written yet are added at their place.
 
+#include "station/acquisition/datalog/data_log_file.h"
+#include "station/acquisition/datalog/isr_impl.h"
+#include "station/acquisition/imagefiles/img_convertor.h"
+#include "station/acquisition/requests/stored_frame_registry.h"
 #include "station/acquisition/trigger/camera_trigger.h"
 #include "station/core/folders/dir_mapper_imp.h"
 #include "station/core/folders/file_system_imp.h"
@@ -41,8 +45,12 @@ process_global<adjust_image_proxy> image_offset_global;
 process_global<dir_mapper_imp> directory_mapper_global;
 locked_global<system_logger_imp> session_log_global;
 locked_global<camera_trigger> camera_trigger_global;
+locked_global<data_log_file> data_log_writer_global;
 byte_buffer_registry byte_buffer_registry_global;
 locked_global<file_system_imp> data_folders_global;
+locked_global<isr_impl> latest_data_log_record_global;
 image_buffer_registry image_buffer_registry_global;
+process_global<img_convertor> jpeg_converter_global;
+process_global<stored_frame_registry> stored_frame_registry_global;
 
 } // namespace

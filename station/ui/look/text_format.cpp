@@ -5,9 +5,9 @@
 namespace {
 
 // The directive's flags, width and precision, with a conversion of our choice.
-QString apply(const std::string& spec, char conversion, const text_arg& arg)
+QString apply(const std::string& directive, char conversion, const text_arg& arg)
 {
-    std::string format = "%" + spec;
+    std::string format = "%" + directive;
     if (const auto* i = std::get_if<std::int64_t>(&arg)) {
         if (conversion == 'g' || conversion == 'f' || conversion == 'e')
             return QString::asprintf((format + conversion).c_str(), static_cast<double>(*i));
@@ -33,7 +33,7 @@ QString apply(const std::string& spec, char conversion, const text_arg& arg)
     return std::get<QString>(arg);
 }
 
-bool is_spec_char(QChar c)
+bool is_directive_char(QChar c)
 {
     return QStringLiteral("-+ #0123456789.").contains(c);
 }
@@ -55,10 +55,10 @@ QString format_text(const QString& format, const std::vector<text_arg>& args)
             ++i;
             continue;
         }
-        std::string spec;
+        std::string directive;
         qsizetype j = i + 1;
-        while (j < format.size() && is_spec_char(format[j]) && spec.size() < 16)
-            spec += static_cast<char>(format[j++].unicode());
+        while (j < format.size() && is_directive_char(format[j]) && directive.size() < 16)
+            directive += static_cast<char>(format[j++].unicode());
         // Length modifiers carry no meaning here: every argument has its own type.
         while (j < format.size() && QStringLiteral("hlLqjzt").contains(format[j]))
             ++j;
@@ -67,7 +67,7 @@ QString format_text(const QString& format, const std::vector<text_arg>& args)
         char conversion = static_cast<char>(format[j].toLatin1());
         i = j;
         if (next < args.size())
-            out += apply(spec, conversion, args[next++]);
+            out += apply(directive, conversion, args[next++]);
     }
     return out;
 }

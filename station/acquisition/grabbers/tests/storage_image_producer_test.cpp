@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -12,20 +11,14 @@
 #include "station/acquisition/grabbers/storage_image_producer.h"
 #include "station/acquisition/imagefiles/image_file_name.h"
 #include "station/acquisition/imagefiles/img_file_header.h"
+#include "station/acquisition/requests/stored_frame_registry.h"
 #include "station/core/folders/file_system.h"
 #include "station/core/folders/file_system_imp.h"
 #include "station/core/globals/locked_global.h"
+#include "station/core/globals/process_global.h"
 #include "station/core/images/mem_buf_proxy.h"
 
 namespace {
-
-// The ids the stored-frame registry would hold.
-std::set<std::uint32_t> stored_ids;
-
-bool is_stored(std::uint32_t id)
-{
-    return stored_ids.count(id) != 0;
-}
 
 std::vector<std::uint8_t> pattern(std::size_t bytes)
 {
@@ -46,13 +39,8 @@ class StorageImageProducerTest : public testing::Test
           folders_(files::volume_list{{"QSTOR", scratch_}}, scratch_ / "bin" / "Kelvane")
     {
         file_system().open_session(u"run1");
-        stored_ids.clear();
     }
-    ~StorageImageProducerTest() override
-    {
-        stored_ids.clear();
-        std::filesystem::remove_all(scratch_);
-    }
+    ~StorageImageProducerTest() override { std::filesystem::remove_all(scratch_); }
 
     static std::filesystem::path make_scratch()
     {
@@ -75,7 +63,7 @@ class StorageImageProducerTest : public testing::Test
         file.write(reinterpret_cast<const char*>(&header), sizeof header);
         file.write(reinterpret_cast<const char*>(pixels.data()),
                    static_cast<std::streamsize>(pixels.size()));
-        stored_ids.insert(id);
+        stored_.object().add(id);
     }
 
     static void sentinel(mem_buf_proxy& image)
@@ -100,7 +88,8 @@ class StorageImageProducerTest : public testing::Test
     image_buffer_registry images_;
     std::filesystem::path scratch_;
     locked_global<file_system_imp> folders_;
-    storage_image_producer producer_{&is_stored};
+    process_global<stored_frame_registry> stored_;
+    storage_image_producer producer_;
 };
 
 // Catches pixels read from the wrong place or an image left at its old size: a stored
@@ -123,14 +112,24 @@ TEST_F(StorageImageProducerTest, ReadsBackAStoredImage)
 TEST_F(StorageImageProducerTest, UnstoredIdOrMissingFileFails)
 {
     store(6, img_file_header::make(6, 0, 1, 512, 16), pattern(512 * 16));
-    stored_ids.erase(6);
+    stored_.object().clear();
     mem_buf_proxy image;
     sentinel(image);
     std::uint32_t status = 0;
     EXPECT_FALSE(producer_.produce(6, &image, &status));
-    stored_ids.insert(7);
+    stored_.object().add(7);
     EXPECT_FALSE(producer_.produce(7, &image, &status));
     EXPECT_TRUE(is_sentinel(image));
+}
+
+// Without a stored-frame registry in the process nothing counts as stored.
+TEST(StorageImageProducerNoRegistryTest, NothingIsStored)
+{
+    image_buffer_registry images;
+    storage_image_producer producer;
+    mem_buf_proxy image;
+    std::uint32_t status = 0;
+    EXPECT_FALSE(producer.produce(1, &image, &status));
 }
 
 // A file shorter than its header claims is still shown: the missing pixels read 0.
@@ -196,7 +195,7 @@ TEST_P(StorageImageProducerHeaderTest, OnlyStoredImageSizesAreRead)
                        static_cast<std::streamsize>(pixels.size()));
         }
     }
-    stored_ids.insert(9);
+    stored_.object().add(9);
     mem_buf_proxy image;
     sentinel(image);
     std::uint32_t status = 0;

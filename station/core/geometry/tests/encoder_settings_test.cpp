@@ -38,7 +38,8 @@ class EncoderSettingsGeometryTest : public testing::TestWithParam<geometry_case>
 };
 
 // Derived values truncate toward zero; a geometry that would divide by zero, give no line per
-// unit, too short an image or an overflow must fall back to the defaults.
+// unit, more lines per inch than the rings are sized for, too short an image or an overflow
+// must fall back to the defaults.
 TEST_P(EncoderSettingsGeometryTest, DerivesOrFallsBack)
 {
     const auto& c = GetParam();
@@ -57,6 +58,8 @@ const geometry_case geometry_cases[] = {
     {"Defaults", 96, 24, 1, true, 96, 6, 2304, 90},
     {"Ppi32", 32, 24, 1, true, 32, 2, 768, 30},
     {"TruncatedTwice", 100, 24, 3, true, 33, 2, 792, 30},
+    {"NinetySixAfterReduction", 192, 24, 2, true, 96, 6, 2304, 90},
+    {"MoreThanTheRingsHold", 200, 24, 1, false, 96, 6, 2304, 90},
     {"ZeroFactor", 96, 24, 0, false, 96, 6, 2304, 90},
     {"NegativeFactor", 96, 24, -1, false, 96, 6, 2304, 90},
     {"BelowOneLinePerUnit", 96, 24, 7, false, 96, 6, 2304, 90},

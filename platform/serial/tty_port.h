@@ -1,0 +1,37 @@
+// A serial port on a tty: termios for the line settings, poll for the bounded transfers. One
+// thread at a time.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "platform/os/unique_fd.h"
+#include "platform/serial/serial_port.h"
+
+namespace serial {
+
+class tty_port : public port
+{
+  public:
+    // Opens the device without waiting for carrier and without becoming its controlling
+    // terminal; null when the open fails.
+    static std::unique_ptr<tty_port> open(const std::filesystem::path& device);
+
+    explicit tty_port(os::unique_fd fd) : fd_(std::move(fd)) {}
+
+    bool configure(const port_timeouts& timeouts) override;
+    bool set_rts(bool on) override;
+    int write(const void* data, std::size_t n) override;
+    bool wait_transmit_empty() override;
+    int bytes_waiting() override;
+    int read(void* data, std::size_t n) override;
+
+    int fd() const { return fd_.get(); }
+
+  private:
+    port_timeouts timeouts_;
+    os::unique_fd fd_;
+};
+
+} // namespace serial
