@@ -4,13 +4,10 @@
 #include <vector>
 
 #include "platform/os/sleep.h"
-#include "platform/os/thread_stop.h"
+#include "runtime/command_turn.h"
 #include "runtime/tagged_cmd_container.h"
-#include "runtime/win_dispatcher.h"
 
 namespace {
-
-constexpr long wait_failed = -1;
 
 // Shared by every commander of the process; the first tag is 1.
 std::atomic<std::uint32_t> next_cmd_tag{0};
@@ -57,33 +54,16 @@ bool dyn_th_commander::remove(unsigned long tag)
 
 bool dyn_th_commander::select_cmd(unsigned long ms)
 {
-    const auto wait_ms = static_cast<std::uint32_t>(ms);
-    const std::size_t n = cmds_->size();
-    if (n == 0) {
-        os::sleep_unless_stopped(wait_ms);
+    if (cmds_->size() == 0) {
+        os::sleep_unless_stopped(static_cast<std::uint32_t>(ms));
         return false;
     }
-    if (current_ >= n)
-        current_ = 0;
-    std::vector<win_th_cmd*> order;
-    order.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i != current_)
-            order.push_back(&cmds_->at(i));
-    }
-    order.push_back(&cmds_->at(current_));
-    win_dispatcher d;
-    for (win_th_cmd* cmd : order)
-        d.add(cmd->get_signal());
-    long r = d.select(ms);
-    if (r < 0 || r >= static_cast<long>(n)) {
-        current_ = 0;
-        if (r == wait_failed && !os::thread_stop::requested())
-            os::sleep_unless_stopped(wait_ms);
-        return false;
-    }
-    current_ = static_cast<std::uint32_t>(r);
-    return order[static_cast<std::size_t>(r)]->do_cmd();
+    const auto order = turn_order(cmds_->size(), current_);
+    const long r = wait_in_turn(
+        order, [this](std::size_t i) -> const win_sig_base& { return cmds_->at(i).get_signal(); },
+        ms);
+    current_ = r < 0 ? 0 : static_cast<std::uint32_t>(r);
+    return r >= 0 && cmds_->at(order[static_cast<std::size_t>(r)]).do_cmd();
 }
 
 void dyn_th_commander::shuffle(bool on)

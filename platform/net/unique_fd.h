@@ -1,28 +1,11 @@
-// Owner of one file descriptor of the socket layer; closes it on destruction. One owner at a
-// time, any thread.
+// The socket layer's descriptor owner is the shared one, compiled into libPeltra64.so, which
+// links nothing of the station.
 #pragma once
+
+#include "platform/fd/unique_fd.h"
 
 namespace net {
 
-class unique_fd
-{
-  public:
-    unique_fd() = default;
-    explicit unique_fd(int fd) : fd_(fd) {}
-    ~unique_fd();
-
-    unique_fd(unique_fd&& other) noexcept;
-    unique_fd& operator=(unique_fd&& other) noexcept;
-    unique_fd(const unique_fd&) = delete;
-    unique_fd& operator=(const unique_fd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes the descriptor held so far and takes fd. Returns 0 or the positive errno of close.
-    int reset(int fd = -1);
-
-  private:
-    int fd_ = -1;
-};
+using unique_fd = fd::unique_fd;
 
 } // namespace net

@@ -12,33 +12,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/fd/unique_fd.h"
 #include "platform/files/utf16.h"
+#include "platform/files/write_all.h"
 
 namespace {
-
-// Owns one descriptor of this file's own use (the store links nothing of the runtime).
-class owned_fd
-{
-  public:
-    explicit owned_fd(int fd) : fd_(fd) {}
-    ~owned_fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    owned_fd(const owned_fd&) = delete;
-    owned_fd& operator=(const owned_fd&) = delete;
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
 
 struct entry
 {
@@ -150,20 +128,6 @@ std::optional<entry_list> read_entries(const std::filesystem::path& file)
     return entries;
 }
 
-bool write_all(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Temporary file and rename, so that a reader (or a crash) never sees half a key.
 bool replace_entries(const std::filesystem::path& file, const entry_list& entries)
 {
@@ -173,11 +137,11 @@ bool replace_entries(const std::filesystem::path& file, const entry_list& entrie
                 '\n';
     const std::filesystem::path temp = file.string() + ".tmp" + std::to_string(::getpid());
     {
-        owned_fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (fd.get() < 0)
+        fd::unique_fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (!out.valid())
             return false;
-        const bool ok = write_all(fd.get(), text) && ::fsync(fd.get()) == 0;
-        if (::close(fd.release()) != 0 || !ok) {
+        const bool ok = files::write_all(out.get(), text) && ::fsync(out.get()) == 0;
+        if (out.reset() != 0 || !ok) {
             ::unlink(temp.c_str());
             return false;
         }
@@ -203,8 +167,28 @@ class key_lock
     bool held() const { return fd_.get() >= 0; }
 
   private:
-    owned_fd fd_;
+    fd::unique_fd fd_;
 };
+
+// Read-modify-write of an existing key under its lock. The entries are written back only when
+// change answers ok; otherwise its answer is returned and the file stays as it was.
+template <class Change>
+registry_store::status update_key(const std::filesystem::path& file, Change change)
+{
+    using status = registry_store::status;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return status::no_key;
+    key_lock lock(file);
+    auto entries = read_entries(file);
+    if (!lock.held())
+        return status::failed;
+    if (!entries)
+        return status::no_key;
+    if (const status result = change(*entries); result != status::ok)
+        return result;
+    return replace_entries(file, *entries) ? status::ok : status::failed;
+}
 
 bool valid_name(std::string_view name)
 {
@@ -268,20 +252,13 @@ registry_store::status registry_store::set(std::u16string_view key, std::u16stri
     const std::string utf8_name = files::to_utf8(name);
     if (file.empty() || !valid_name(utf8_name))
         return status::failed;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return status::no_key;
-    key_lock lock(file);
-    auto entries = read_entries(file);
-    if (!lock.held())
-        return status::failed;
-    if (!entries)
-        return status::no_key;
-    if (entry* found = find_entry(*entries, name))
-        found->value = value;
-    else
-        entries->push_back({utf8_name, value});
-    return replace_entries(file, *entries) ? status::ok : status::failed;
+    return update_key(file, [&](entry_list& entries) {
+        if (entry* found = find_entry(entries, name))
+            found->value = value;
+        else
+            entries.push_back({utf8_name, value});
+        return status::ok;
+    });
 }
 
 registry_store::status registry_store::remove(std::u16string_view key, std::u16string_view name)
@@ -289,20 +266,11 @@ registry_store::status registry_store::remove(std::u16string_view key, std::u16s
     const auto file = key_file(key);
     if (file.empty())
         return status::failed;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return status::no_key;
-    key_lock lock(file);
-    auto entries = read_entries(file);
-    if (!lock.held())
-        return status::failed;
-    if (!entries)
-        return status::no_key;
-    const auto before = entries->size();
-    std::erase_if(*entries, [&](const entry& e) { return same_name(e.name, name); });
-    if (entries->size() == before)
-        return status::no_value;
-    return replace_entries(file, *entries) ? status::ok : status::failed;
+    return update_key(file, [&](entry_list& entries) {
+        const auto before = entries.size();
+        std::erase_if(entries, [&](const entry& e) { return same_name(e.name, name); });
+        return entries.size() == before ? status::no_value : status::ok;
+    });
 }
 
 registry_store::status registry_store::create_key(std::u16string_view key, bool& created)

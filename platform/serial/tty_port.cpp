@@ -55,15 +55,15 @@ bool wait_for(int fd, short events, int ms)
 std::unique_ptr<tty_port> tty_port::open(const std::filesystem::path& device)
 {
     // Non-blocking: a modem-controlled line would otherwise wait for carrier in open.
-    os::unique_fd fd(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) {
+    fd::unique_fd handle(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!handle.valid()) {
         log_failure(device.c_str(), errno);
         return nullptr;
     }
     // The port is not shared: a second open of the device is refused while this one lasts.
-    if (::ioctl(fd.get(), TIOCEXCL) != 0)
+    if (::ioctl(handle.get(), TIOCEXCL) != 0)
         log_failure("TIOCEXCL", errno);
-    return std::make_unique<tty_port>(std::move(fd));
+    return std::make_unique<tty_port>(std::move(handle));
 }
 
 bool tty_port::configure(const port_timeouts& timeouts)

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/os/unique_fd.h"
+#include "platform/fd/unique_fd.h"
 #include "platform/serial/serial_port.h"
 
 namespace serial {
@@ -18,7 +18,7 @@ class tty_port : public port
     // terminal; null when the open fails.
     static std::unique_ptr<tty_port> open(const std::filesystem::path& device);
 
-    explicit tty_port(os::unique_fd fd) : fd_(std::move(fd)) {}
+    explicit tty_port(fd::unique_fd handle) : fd_(std::move(handle)) {}
 
     bool configure(const port_timeouts& timeouts) override;
     bool set_rts(bool on) override;
@@ -31,7 +31,7 @@ class tty_port : public port
 
   private:
     port_timeouts timeouts_;
-    os::unique_fd fd_;
+    fd::unique_fd fd_;
 };
 
 } // namespace serial

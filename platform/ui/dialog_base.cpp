@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -103,6 +105,19 @@ void dialog_base::add_control(int id, QWidget* widget)
         connect(button, &QAbstractButton::clicked, this, [this, id] { route_command(id); });
     else if (auto* combo = qobject_cast<QComboBox*>(widget))
         connect(combo, &QComboBox::activated, this, [this, id] { route_command(id); });
+}
+
+void dialog_base::add_ok_cancel_row(QBoxLayout* layout)
+{
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(this);
+    auto* cancel = new QPushButton(this);
+    add_control(IDOK, ok);
+    add_control(IDCANCEL, cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
 }
 
 QWidget* dialog_base::control(int id) const

@@ -12,6 +12,7 @@
 
 #include "platform/ui/window_registry.h"
 
+class QBoxLayout;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -84,6 +85,9 @@ class dialog_base : public QDialog
     virtual void on_lbutton_dblclk(QPoint global);
     virtual void on_lbutton_up(QPoint global);
     void on_command(int id, std::function<void()> handler);
+    // OK and Cancel, registered as IDOK and IDCANCEL, in a row of their own at the right end,
+    // added below what layout holds so far.
+    void add_ok_cancel_row(QBoxLayout* layout);
 
     void accept() override;
     void reject() override;

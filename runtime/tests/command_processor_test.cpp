@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/command_processor.h"
+#include "runtime/tests/fired_within.h"
 #include "runtime/thread_engine.h"
-#include "runtime/win_dispatcher.h"
 #include "runtime/win_sig.h"
 #include "runtime/win_th_cmd.h"
 #include "runtime/win_th_commander.h"
@@ -71,13 +71,6 @@ class NotifyCmd : public clonable_cmd
     std::atomic<int>* runs_;
     bool result_;
 };
-
-bool fired_within(const win_sig& s, unsigned long ms)
-{
-    win_dispatcher d;
-    d.add(s);
-    return d.select(ms) == 0;
-}
 
 // Waits, with a generous deadline, until counter reaches n.
 bool reaches(const std::atomic<int>& counter, int n)

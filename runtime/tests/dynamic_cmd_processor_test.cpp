@@ -8,8 +8,8 @@
 
 #include "runtime/dyn_th_commander.h"
 #include "runtime/dynamic_cmd_processor.h"
+#include "runtime/tests/fired_within.h"
 #include "runtime/thread_engine.h"
-#include "runtime/win_dispatcher.h"
 #include "runtime/win_sig.h"
 #include "runtime/win_th_cmd.h"
 
@@ -17,13 +17,6 @@ namespace {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
-
-bool fired_within(const win_sig& s, unsigned long ms)
-{
-    win_dispatcher d;
-    d.add(s);
-    return d.select(ms) == 0;
-}
 
 // Runs when its trigger is set: clears the trigger, counts and answers.
 class EchoCmd : public win_th_cmd

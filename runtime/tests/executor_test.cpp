@@ -7,6 +7,7 @@
 
 #include "runtime/executor.h"
 #include "runtime/runnable.h"
+#include "runtime/tests/fired_within.h"
 #include "runtime/win_dispatcher.h"
 #include "runtime/win_sig.h"
 
@@ -56,13 +57,6 @@ class TestRunnable : public Runnable
   private:
     win_sig never_;
 };
-
-bool fired_within(const win_sig& s, unsigned long ms)
-{
-    win_dispatcher d;
-    d.add(s);
-    return d.select(ms) == 0;
-}
 
 // Waits with a deadline until the executor's thread has ended.
 unsigned long status_when_done(Executor& e, unsigned long active = 259)

@@ -9,21 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/sleep.h"
+#include "runtime/tests/fired_within.h"
 #include "runtime/thread_context_i.h"
 #include "runtime/threads_launcher.h"
-#include "runtime/win_dispatcher.h"
 #include "runtime/win_sig.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-bool fired_within(const win_sig& s, unsigned long ms)
-{
-    win_dispatcher d;
-    d.add(s);
-    return d.select(ms) == 0;
-}
 
 // Records the stop flag of every pass. Passes take step_ms; with block_step a pass waits for
 // release to fire, with block_cleanup the clean-up does.

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,43 +9,10 @@
 #include "platform/imaging/avi_writer.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/sim_control.h"
+#include "platform/imaging/tests/video_probe.h"
 
 namespace imaging {
 namespace {
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        out.append(chunk, n);
-    }
-    pclose(pipe);
-    return out;
-}
-
-std::string probe(const std::string& path, const std::string& entries)
-{
-    return run("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=" +
-               entries + " -of default=noprint_wrappers=1 '" + path + "'");
-}
-
-// Picture n of the file decoded by ffmpeg as packed grey bytes. Uncompressed pictures are
-// palette images over the grey ramp: their indexes are the grey values, without the rounding
-// of a colour conversion.
-std::vector<std::uint8_t> decode_picture(const std::string& path, int n, bool palette,
-                                         std::size_t bytes)
-{
-    const std::string out =
-        run("ffmpeg -v error -i '" + path + "' -vf 'select=eq(n\\," + std::to_string(n) +
-            ")' -frames:v 1 -f rawvideo -pix_fmt " + (palette ? "pal8" : "gray") + " -");
-    return {out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, out.size()))};
-}
 
 struct format_case
 {
@@ -100,7 +66,8 @@ TEST_P(AviWriterTest, WritesAFileThatStandardToolsRead)
     EXPECT_FALSE(writer->write(first.data(), 256, 768, 75)) << "other sizes are refused";
     ASSERT_TRUE(writer->close(7.5));
 
-    const std::string info = probe(path, "codec_name,width,height,r_frame_rate,nb_read_frames");
+    const std::string info =
+        probe_video_stream(path, "codec_name,width,height,r_frame_rate,nb_read_frames");
     EXPECT_NE(info.find(std::string("codec_name=") + GetParam().codec), std::string::npos) << info;
     EXPECT_NE(info.find("width=512"), std::string::npos) << info;
     EXPECT_NE(info.find("height=768"), std::string::npos) << info;
@@ -126,8 +93,8 @@ TEST_P(AviWriterTest, FileWithoutPicturesIsStillValid)
     auto writer = avi_writer::open(path, GetParam().compressed);
     ASSERT_TRUE(writer);
     ASSERT_TRUE(writer->close(4.0));
-    EXPECT_EQ(run("ffprobe -v error '" + path + "' 2>&1"), "");
-    const std::string info = probe(path, "codec_type,nb_read_frames");
+    EXPECT_EQ(command_output("ffprobe -v error '" + path + "' 2>&1"), "");
+    const std::string info = probe_video_stream(path, "codec_type,nb_read_frames");
     EXPECT_NE(info.find("codec_type=video"), std::string::npos) << info;
     EXPECT_EQ(info.find("nb_read_frames=1"), std::string::npos) << info;
 }
@@ -167,7 +134,7 @@ TEST_F(ImagingExportTest, ExportsBuffersByIdAndRefusesIdZero)
     EXPECT_EQ(app_get_error(default_value, error_query_current), error_none);
     export_sequence(path, format_avi_uncompressed, nullptr, 0, 4.0, export_close);
     EXPECT_EQ(app_get_error(default_value, error_query_current), error_none);
-    const std::string info = probe(path, "nb_read_frames,r_frame_rate");
+    const std::string info = probe_video_stream(path, "nb_read_frames,r_frame_rate");
     EXPECT_NE(info.find("nb_read_frames=1"), std::string::npos) << info;
     EXPECT_NE(info.find("r_frame_rate=4/1"), std::string::npos) << info;
     EXPECT_EQ(decode_picture(path, 0, true, 512 * 768), std::vector<std::uint8_t>(512 * 768, 77));

@@ -10,7 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/os/unique_fd.h"
+#include "platform/fd/unique_fd.h"
 
 class pty_pair
 {
@@ -48,6 +48,6 @@ class pty_pair
     }
 
   private:
-    os::unique_fd master_;
+    fd::unique_fd master_;
     std::filesystem::path slave_path_;
 };

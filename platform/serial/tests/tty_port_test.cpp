@@ -1,7 +1,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -81,16 +80,15 @@ TEST_F(TtyPortTest, ReadOfSilentLineEndsWithNothing)
     EXPECT_EQ(port->read(buffer, sizeof buffer), 0);
 }
 
-// Catches a write that blocks for ever when the far end never takes a byte: the line's buffer
-// is filled first, and the next write must give up within its bound.
-TEST_F(TtyPortTest, WriteToFullLineGivesUp)
+// Catches a write that blocks for ever when the far end never takes a byte: with the line's
+// output suspended, the write must give up within its bound and report nothing written.
+TEST_F(TtyPortTest, WriteToStoppedLineGivesUp)
 {
-    std::vector<char> block(4096, 'z');
-    for (int i = 0; i < 4096; ++i) {
-        if (::write(port->fd(), block.data(), block.size()) < 0)
-            break;
-    }
+    ASSERT_EQ(::tcflow(port->fd(), TCOOFF), 0);
     EXPECT_EQ(port->write("gcv\n", 4), 0);
+    ASSERT_EQ(::tcflow(port->fd(), TCOON), 0);
+    EXPECT_EQ(port->write("gcv\n", 4), 4);
+    EXPECT_EQ(pty.receive(4), "gcv\n");
 }
 
 // Catches a second process taking a port the camera check holds.

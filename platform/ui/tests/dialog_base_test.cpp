@@ -57,6 +57,23 @@ class sample_dialog : public dialog_base
     }
 };
 
+// A text above the OK and Cancel row, as the station's settings dialogs are laid out.
+class ok_cancel_dialog : public dialog_base
+{
+  public:
+    ok_cancel_dialog() : dialog_base(78, nullptr) {}
+
+  protected:
+    void build_controls() override
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* edit = new QLineEdit(this);
+        add_control(1011, edit);
+        layout->addWidget(edit);
+        add_ok_cancel_row(layout);
+    }
+};
+
 class DialogBaseTest : public ::testing::Test
 {
   protected:
@@ -111,6 +128,26 @@ TEST_F(DialogBaseTest, ClicksRouteAsCommandsAndOkCancelEndTheDialog)
     dialog.route_command(IDCANCEL);
     EXPECT_EQ(dialog.result(), IDCANCEL);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Catches an OK or Cancel of the shared row that is not a control of its code, stands above
+// the dialog's other controls, or does not end the dialog with its code when clicked.
+TEST_F(DialogBaseTest, OkCancelRowEndsTheDialogWithEachButtonsCode)
+{
+    for (int code : {static_cast<int>(IDOK), static_cast<int>(IDCANCEL)}) {
+        ok_cancel_dialog dialog;
+        dialog.begin();
+        dialog.show();
+        auto* ok = dialog.control_as<QPushButton>(IDOK);
+        auto* cancel = dialog.control_as<QPushButton>(IDCANCEL);
+        ASSERT_NE(ok, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_LT(ok->x(), cancel->x());
+        EXPECT_GT(ok->y(), dialog.control(1011)->y());
+        QTest::mouseClick(code == IDOK ? ok : cancel, Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), code);
+        EXPECT_FALSE(dialog.isVisible());
+    }
 }
 
 // Catches the close box or Escape ending the dialog with anything but the cancel code.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/os/unique_fd.h"
+#include "platform/fd/unique_fd.h"
 #include "station/acquisition/datalog/dc_record.h"
 
 class data_log_file
@@ -42,5 +42,5 @@ class data_log_file
     std::filesystem::path path_;
     std::array<dc_record, capacity> buffer_{};
     std::uint32_t count_ = 0;
-    os::unique_fd fd_;
+    fd::unique_fd fd_;
 };

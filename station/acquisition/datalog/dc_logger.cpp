@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/os/unique_fd.h"
+#include "platform/fd/unique_fd.h"
 #include "station/acquisition/datalog/data_log_dialogs.h"
 #include "station/acquisition/datalog/data_log_file.h"
 #include "station/acquisition/datalog/isr.h"
@@ -31,14 +31,14 @@ bool read_log_cfg()
         return true;
     const std::filesystem::path path = folder / "log.cfg";
     {
-        os::unique_fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        fd::unique_fd file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
         unsigned char value = 0;
-        if (fd.valid() && ::read(fd.get(), &value, 1) == 1)
+        if (file.valid() && ::read(file.get(), &value, 1) == 1)
             return value != 0;
     }
-    os::unique_fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    fd::unique_fd file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     const unsigned char one = 1;
-    if (fd.valid() && ::write(fd.get(), &one, 1) != 1)
+    if (file.valid() && ::write(file.get(), &one, 1) != 1)
         std::fprintf(stderr, "data log: cannot write %s\n", path.c_str());
     return true;
 }

@@ -10,6 +10,7 @@
 #include "station/core/geometry/encoder_settings.h"
 #include "station/core/images/mem_buf_proxy.h"
 #include "station/core/images/memblock_proxy.h"
+#include "station/core/log/debug_print.h"
 #include "station/core/log/system_logger.h"
 
 namespace {
@@ -69,6 +70,8 @@ test_grabber::test_grabber()
       ring_lines_(ring_frames_ * frame_lines), ring_(ring_lines_ * line_bytes)
 {
     if (ring_.data() == nullptr) {
+        debug_print("track ring: %" PRIu64 " bytes could not be mapped: %s\n",
+                    ring_lines_ * line_bytes, std::strerror(-ring_.error()));
         ring_frames_ = 0;
         ring_lines_ = 0;
     }

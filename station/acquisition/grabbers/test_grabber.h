@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/memory/anonymous_mapping.h"
 #include "station/acquisition/grabbers/grabber.h"
-#include "station/acquisition/grabbers/ring_memory.h"
 #include "station/acquisition/positions/pos_hyster.h"
 #include "station/acquisition/positions/vtracker.h"
 #include "station/core/images/mem_2D_buf.h"
@@ -99,6 +99,6 @@ class test_grabber : public grabber
     double frame_scale_;
     std::uint64_t ring_frames_;
     std::uint64_t ring_lines_;
-    ring_memory ring_;
+    memory::anonymous_mapping ring_;
     mem_2D_buf scratch_;
 };

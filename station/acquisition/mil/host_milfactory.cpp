@@ -24,26 +24,6 @@ void host_milfactory::release_digitizer(digitizer* d)
     delete d;
 }
 
-void host_milfactory::detach_digitizer(proxy_digitizer& proxy)
-{
-    detach_shared(proxy);
-}
-
-void host_milfactory::free_display(mil_display& display)
-{
-    free_display_shared(display);
-}
-
-void host_milfactory::alloc_display(mil_display& display)
-{
-    alloc_display_shared(display);
-}
-
-std::uint64_t host_milfactory::attach(proxy_digitizer& proxy, std::uint8_t index, bool gige)
-{
-    return attach_shared(proxy, index, gige);
-}
-
 digitizer* host_milfactory::create_sim_digitizer()
 {
     return new sim_digitizer(simulated_digitizers++);

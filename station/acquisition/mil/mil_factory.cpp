@@ -15,12 +15,12 @@ mil_factory::~mil_factory()
     delete host_;
 }
 
-std::uint64_t mil_factory::attach_digitizer(proxy_digitizer& proxy, std::uint8_t index, bool gige)
+std::uint64_t mil_factory::attach(proxy_digitizer& proxy, std::uint8_t index, bool gige)
 {
-    return attach_shared(proxy, index, gige);
+    return attach_digitizer(proxy, index, gige);
 }
 
-std::uint64_t mil_factory::attach_shared(proxy_digitizer& proxy, std::uint8_t index, bool gige)
+std::uint64_t mil_factory::attach_digitizer(proxy_digitizer& proxy, std::uint8_t index, bool gige)
 {
     if (proxy.target() != nullptr) {
         return 0;
@@ -30,7 +30,7 @@ std::uint64_t mil_factory::attach_shared(proxy_digitizer& proxy, std::uint8_t in
     return identifier;
 }
 
-void mil_factory::detach_shared(proxy_digitizer& proxy)
+void mil_factory::detach_digitizer(proxy_digitizer& proxy)
 {
     if (proxy.target() != nullptr) {
         release_digitizer(proxy.target());
@@ -38,12 +38,12 @@ void mil_factory::detach_shared(proxy_digitizer& proxy)
     }
 }
 
-void mil_factory::alloc_display_shared(mil_display& display)
+void mil_factory::alloc_display(mil_display& display)
 {
     display.alloc(host_proxy_);
 }
 
-void mil_factory::free_display_shared(mil_display& display)
+void mil_factory::free_display(mil_display& display)
 {
     display.free();
 }

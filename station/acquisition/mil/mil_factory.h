@@ -26,11 +26,13 @@ class mil_factory
     virtual digitizer* create_digitizer(std::uint8_t index, std::uint64_t* identifier,
                                         bool gige) = 0;
     virtual void release_digitizer(digitizer* d) = 0;
-    virtual void detach_digitizer(proxy_digitizer& proxy) = 0;
-    virtual void free_display(mil_display& display) = 0;
-    virtual void alloc_display(mil_display& display) = 0;
+    // Releases the proxy's digitizer, if it holds one, and leaves it without.
+    virtual void detach_digitizer(proxy_digitizer& proxy);
+    virtual void free_display(mil_display& display);
+    // On the host system.
+    virtual void alloc_display(mil_display& display);
     // The same as attach_digitizer.
-    virtual std::uint64_t attach(proxy_digitizer& proxy, std::uint8_t index, bool gige) = 0;
+    virtual std::uint64_t attach(proxy_digitizer& proxy, std::uint8_t index, bool gige);
 
     // When the proxy holds none, it gets a new digitizer; the identifier the factory reported,
     // 0 when the proxy held one already.
@@ -40,12 +42,6 @@ class mil_factory
     const mil_system_proxy& camera_system() const { return camera_proxy_; }
 
   protected:
-    // The routines both factories share.
-    std::uint64_t attach_shared(proxy_digitizer& proxy, std::uint8_t index, bool gige);
-    void detach_shared(proxy_digitizer& proxy);
-    void alloc_display_shared(mil_display& display);
-    void free_display_shared(mil_display& display);
-
     host_milsystem* host_;
     mil_system_proxy host_proxy_;
     mil_system_proxy camera_proxy_;

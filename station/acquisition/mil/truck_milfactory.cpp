@@ -99,23 +99,3 @@ void truck_milfactory::release_digitizer(digitizer* d)
     --count_;
     delete d;
 }
-
-void truck_milfactory::detach_digitizer(proxy_digitizer& proxy)
-{
-    detach_shared(proxy);
-}
-
-void truck_milfactory::free_display(mil_display& display)
-{
-    free_display_shared(display);
-}
-
-void truck_milfactory::alloc_display(mil_display& display)
-{
-    alloc_display_shared(display);
-}
-
-std::uint64_t truck_milfactory::attach(proxy_digitizer& proxy, std::uint8_t index, bool gige)
-{
-    return attach_shared(proxy, index, gige);
-}

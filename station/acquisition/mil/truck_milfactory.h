@@ -19,10 +19,6 @@ class truck_milfactory : public mil_factory
 
     digitizer* create_digitizer(std::uint8_t index, std::uint64_t* identifier, bool gige) override;
     void release_digitizer(digitizer* d) override;
-    void detach_digitizer(proxy_digitizer& proxy) override;
-    void free_display(mil_display& display) override;
-    void alloc_display(mil_display& display) override;
-    std::uint64_t attach(proxy_digitizer& proxy, std::uint8_t index, bool gige) override;
 
     std::uint32_t digitizers_created() const { return count_; }
 

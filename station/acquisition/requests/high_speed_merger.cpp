@@ -26,8 +26,7 @@ void high_speed_merger::init(VTracker* tracker, std::uint32_t frame_length, doub
     side_ = side;
 }
 
-void high_speed_merger::add_request(std::uint32_t id, std::uint32_t position,
-                                    std::uint32_t length)
+void high_speed_merger::add_request(std::uint32_t id, std::uint32_t position, std::uint32_t length)
 {
     std::lock_guard lock(mutex_);
     const bool forward = !tracker_ || tracker_->is_forward();

@@ -71,9 +71,8 @@ void log_dropped(std::uint32_t id, const char* why)
 
 std::uint32_t image_lines()
 {
-    const std::int64_t lines =
-        std::int64_t{image_request_server::image_units} *
-        encoder_settings::global().lines_per_sixteenth();
+    const std::int64_t lines = std::int64_t{image_request_server::image_units} *
+                               encoder_settings::global().lines_per_sixteenth();
     return lines > 0 && lines <= INT32_MAX ? static_cast<std::uint32_t>(lines) : 0;
 }
 
@@ -193,9 +192,9 @@ image_request_server::outcome image_request_server::handle_request(image_request
     std::lock_guard lock(image_mutex_);
     grabber* g = grabber_for(request.side);
     if (request.length != image_units) {
-        request.position -= (static_cast<std::int32_t>(image_units) -
-                             static_cast<std::int32_t>(request.length)) /
-                            2;
+        request.position -=
+            (static_cast<std::int32_t>(image_units) - static_cast<std::int32_t>(request.length)) /
+            2;
         request.length = image_units;
     }
     if (!g) {

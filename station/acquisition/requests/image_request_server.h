@@ -88,8 +88,8 @@ class image_request_server
     bool head_is_lost(const image_request& head);
     // Queues a deferral while active, else drops it (callers hold queue_mutex_).
     void defer_locked(const image_request& request);
-    bool write_image(const image_request& request, const mem_buf_proxy& image,
-                     std::uint32_t width, std::uint32_t height);
+    bool write_image(const image_request& request, const mem_buf_proxy& image, std::uint32_t width,
+                     std::uint32_t height);
     grabber* grabber_for(std::uint8_t side) const;
 
     std::deque<image_request> deferred_; // guarded by queue_mutex_

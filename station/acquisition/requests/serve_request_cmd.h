@@ -1,6 +1,5 @@
-// A command meant to hand a waiting request to the request server from a command processor. It
-// does nothing: the request path serves directly, so this stays an abstract base with no
-// derived class; clone_win_th_cmd and get_signal are left to one.
+// A command of the request path over the request server that nothing constructs: it does
+// nothing, and clone_win_th_cmd and get_signal stay abstract, so no object of it exists.
 #pragma once
 
 #include "runtime/win_th_cmd.h"

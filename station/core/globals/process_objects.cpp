@@ -19,12 +19,13 @@
 // 13 host thread engine            thread_engine
 // 14 host thread context           control_thread
 // 15 JPEG converter                img_convertor
-// 16 stored-frame registry         locked_global of the stored-frame bit set
+// 16 stored-frame registry         stored_frame_registry (locks inside; a sparse set of ids)
 //
 // The camera trigger does not touch its board here: a second instance of the program must not
 // reset the board that the first is using, so it opens the board on first use, after the
 // single-instance check. Rows of services not written yet are added at their place.
 
+#include "runtime/thread_engine.h"
 #include "station/acquisition/datalog/data_log_file.h"
 #include "station/acquisition/datalog/isr_impl.h"
 #include "station/acquisition/imagefiles/img_convertor.h"
@@ -38,6 +39,9 @@
 #include "station/core/images/dynamic_buff_proxy.h"
 #include "station/core/images/mem_buf_proxy.h"
 #include "station/core/log/system_logger_imp.h"
+#include "station/host/binding/comm_controller.h"
+#include "station/host/thread/control_thread.h"
+#include "station/host/thread/host_link.h"
 
 namespace {
 
@@ -45,11 +49,14 @@ process_global<adjust_image_proxy> image_offset_global;
 process_global<dir_mapper_imp> directory_mapper_global;
 locked_global<system_logger_imp> session_log_global;
 locked_global<camera_trigger> camera_trigger_global;
+comm_controller_global link_binding_global;
 locked_global<data_log_file> data_log_writer_global;
 byte_buffer_registry byte_buffer_registry_global;
 locked_global<file_system_imp> data_folders_global;
 locked_global<isr_impl> latest_data_log_record_global;
 image_buffer_registry image_buffer_registry_global;
+host_engine_global host_thread_engine_global;
+host_context_global host_thread_context_global;
 process_global<img_convertor> jpeg_converter_global;
 process_global<stored_frame_registry> stored_frame_registry_global;
 

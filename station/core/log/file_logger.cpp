@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/files/utf16.h"
+#include "platform/files/write_all.h"
 #include "station/core/log/debug_print.h"
 #include "station/core/log/debug_sink.h"
 #include "station/core/registry/registry.h"
@@ -61,20 +62,6 @@ std::string format_line(std::uint32_t level, const char* source_file, int line, 
     return text + "\r\n";
 }
 
-bool write_all(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void append_line(const std::string& path, const std::string& text)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -86,7 +73,7 @@ void append_line(const std::string& path, const std::string& text)
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     ::lseek(fd, 0, SEEK_END);
-    if (!write_all(fd, text))
+    if (!files::write_all(fd, text))
         debug_print("Logfile write failed with error %d\n", errno);
     ::flock(fd, LOCK_UN);
     ::close(fd);

@@ -5,8 +5,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "platform/fd/unique_fd.h"
+#include "platform/files/write_all.h"
 #include "platform/registry/registry_store.h"
 #include "station/core/folders/directory_mapper.h"
 #include "station/core/log/log_clock.h"
@@ -64,41 +65,6 @@ std::string disk_form(const std::string& line)
     }
     return out;
 }
-
-bool write_all(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-class append_file
-{
-  public:
-    explicit append_file(const std::string& path)
-        : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644))
-    {
-    }
-    ~append_file()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    append_file(const append_file&) = delete;
-    append_file& operator=(const append_file&) = delete;
-    bool is_open() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 } // namespace
 
@@ -209,10 +175,10 @@ void system_logger_imp::write_queue()
 {
     if (!path_ok_ || queue_.empty())
         return;
-    append_file file(path_);
-    if (!file.is_open())
+    fd::unique_fd file(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (!file.valid())
         return;
-    while (!queue_.empty() && write_all(file.fd(), disk_form(queue_.front())))
+    while (!queue_.empty() && files::write_all(file.get(), disk_form(queue_.front())))
         queue_.pop_front();
 }
 

@@ -67,15 +67,7 @@ void LoggerDlg::build_controls()
     path_row->addWidget(path, 1);
     path_row->addWidget(browse);
     layout->addLayout(path_row);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(this);
-    auto* cancel = new QPushButton(this);
-    add_control(IDOK, ok);
-    add_control(IDCANCEL, cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    add_ok_cancel_row(layout);
     on_command(IDOK, [this] { OnBnClickedOk(); });
     on_command(browse_id, [this] { OnBnClickedBrowse(); });
 }

@@ -1,9 +1,7 @@
 #include "station/ui/dialogs/OptionsDlg.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/ui/colorref.h"
@@ -44,15 +42,7 @@ void OptionsDlg::build_controls()
     layout->addWidget(create_check_);
     layout->addWidget(compress_check_);
     layout->addWidget(note);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(this);
-    auto* cancel = new QPushButton(this);
-    add_control(IDOK, ok);
-    add_control(IDCANCEL, cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    add_ok_cancel_row(layout);
     on_command(create_id, [this] { update_controls(true); });
     on_command(IDOK, [this] { OnBnClickedOk(); });
 }

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -67,15 +66,7 @@ void offset_dlg::build_controls()
     signs->addWidget(plus);
     signs->addWidget(minus);
     layout->addLayout(signs);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(this);
-    auto* cancel = new QPushButton(this);
-    add_control(IDOK, ok);
-    add_control(IDCANCEL, cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    add_ok_cancel_row(layout);
 }
 
 bool offset_dlg::on_init_dialog()

@@ -6,31 +6,27 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "platform/board/simulated_board.h"
 #include "station/acquisition/grabbers/grabber.h"
 #include "station/acquisition/grabbers/test_grabber.h"
-#include "station/acquisition/trigger/camera_trigger.h"
 #include "station/acquisition/trigger/camera_trigger_2.h"
+#include "station/acquisition/trigger/tests/trigger_fixture.h"
 #include "station/core/geometry/encoder_settings.h"
-#include "station/core/globals/locked_global.h"
 #include "station/core/images/mem_2D_buf.h"
 #include "station/core/images/mem_buf_proxy.h"
 
-class track_ring_fixture : public testing::Test
+class track_ring_fixture : public trigger_fixture
 {
   protected:
     static constexpr std::uint8_t line_fill = 7;
 
     void SetUp() override
     {
-        board().power_on();
-        settings_before_ = encoder_settings::global();
+        trigger_fixture::SetUp();
         encoder_settings::global().set_standard(true);
-        trigger_.emplace();
         camera_trigger_2().configure(128, 10);
         frame_.resize({512, 128});
     }
@@ -38,12 +34,8 @@ class track_ring_fixture : public testing::Test
     void TearDown() override
     {
         ring_.reset();
-        trigger_.reset();
-        encoder_settings::global() = settings_before_;
-        board().power_on();
+        trigger_fixture::TearDown();
     }
-
-    static simulated_board& board() { return simulated_board::instance(); }
 
     // A reset ring at the geometry, its tracker told the PPI as the request server does.
     void make_ring(std::uint32_t ppi, std::uint32_t factor = 1)
@@ -124,7 +116,5 @@ class track_ring_fixture : public testing::Test
     std::uint32_t fed_ = 0;
 
   private:
-    encoder_settings settings_before_;
-    std::optional<locked_global<camera_trigger>> trigger_;
     mem_2D_buf frame_;
 };

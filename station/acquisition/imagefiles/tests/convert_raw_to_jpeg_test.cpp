@@ -76,17 +76,8 @@ TEST_F(ConvertRawToJpegTest, StoredImageBecomesTurnedBaselineGreyscaleJpeg)
     const auto pixels = patterned_pixels(512, 2304);
     const auto jpeg = folder_ / "5.jpg";
     ASSERT_TRUE(convert_raw_to_jpeg(raw_file(2304, pixels), jpeg));
-    const std::string said = file_tool_says(jpeg);
-    EXPECT_NE(said.find("JPEG image data"), std::string::npos) << said;
-    EXPECT_NE(said.find("baseline"), std::string::npos) << said;
-    EXPECT_NE(said.find("2304x512"), std::string::npos) << said;
-    EXPECT_NE(said.find("components 1"), std::string::npos) << said;
-    const decoded_image decoded = decode_jpeg(jpeg);
-    ASSERT_TRUE(decoded.ok);
-    EXPECT_EQ(decoded.components, 1);
-    EXPECT_FALSE(decoded.progressive);
-    ASSERT_EQ(decoded.width, 2304u);
-    ASSERT_EQ(decoded.height, 512u);
+    decoded_image decoded;
+    ASSERT_NO_FATAL_FAILURE(check_baseline_greyscale_jpeg(jpeg, 2304, 512, decoded));
     int worst = 0;
     for (std::uint32_t line = 0; line < 2304; ++line)
         for (std::uint32_t c = 0; c < 512; ++c)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -139,4 +140,21 @@ std::string file_tool_says(const std::filesystem::path& path)
     while (std::fgets(chunk.data(), chunk.size(), pipe.get()))
         said += chunk.data();
     return said;
+}
+
+void check_baseline_greyscale_jpeg(const std::filesystem::path& path, std::uint32_t width,
+                                   std::uint32_t height, decoded_image& decoded)
+{
+    const std::string said = file_tool_says(path);
+    EXPECT_NE(said.find("JPEG image data"), std::string::npos) << said;
+    EXPECT_NE(said.find("baseline"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::to_string(width) + "x" + std::to_string(height)), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("components 1"), std::string::npos) << said;
+    decoded = decode_jpeg(path);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.components, 1);
+    EXPECT_FALSE(decoded.progressive);
+    ASSERT_EQ(decoded.width, width);
+    ASSERT_EQ(decoded.height, height);
 }

@@ -55,3 +55,8 @@ decoded_image decode_png(const std::filesystem::path& path);
 
 // What `file -b` says about the file.
 std::string file_tool_says(const std::filesystem::path& path);
+
+// Judged by `file` and libjpeg: the file is a baseline greyscale JPEG of width x height.
+// decoded receives its pixels; a file that does not decode at that size is a fatal failure.
+void check_baseline_greyscale_jpeg(const std::filesystem::path& path, std::uint32_t width,
+                                   std::uint32_t height, decoded_image& decoded);

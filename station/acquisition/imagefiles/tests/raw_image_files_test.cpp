@@ -229,17 +229,8 @@ TEST_F(WriteJpegPixelsTest, WritesBaselineGreyscaleThatDecodesToInput)
     image.pixels = patterned_pixels(2304, 512);
     const auto path = folder_ / "a.jpg";
     ASSERT_EQ(write_jpeg_pixels(path, image.view()), 0);
-    const std::string said = file_tool_says(path);
-    EXPECT_NE(said.find("JPEG image data"), std::string::npos) << said;
-    EXPECT_NE(said.find("baseline"), std::string::npos) << said;
-    EXPECT_NE(said.find("2304x512"), std::string::npos) << said;
-    EXPECT_NE(said.find("components 1"), std::string::npos) << said;
-    const decoded_image decoded = decode_jpeg(path);
-    ASSERT_TRUE(decoded.ok);
-    EXPECT_EQ(decoded.components, 1);
-    EXPECT_FALSE(decoded.progressive);
-    ASSERT_EQ(decoded.width, 2304u);
-    ASSERT_EQ(decoded.height, 512u);
+    decoded_image decoded;
+    ASSERT_NO_FATAL_FAILURE(check_baseline_greyscale_jpeg(path, 2304, 512, decoded));
     int worst = 0;
     for (std::size_t k = 0; k < image.pixels.size(); ++k)
         worst = std::max(worst, std::abs(int{decoded.pixels[k]} - int{image.pixels[k]}));

@@ -2,36 +2,15 @@
 
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/sim_control.h"
-#include "station/acquisition/mil/host_milsystem.h"
 #include "station/acquisition/mil/mil_buf.h"
-#include "station/acquisition/mil/truck_milsystem.h"
+#include "station/acquisition/mil/tests/camera_system_fixture.h"
 
 namespace {
 
 constexpr std::uint64_t grab_attribute = 28 + 0x100000;
 
-class MilBufTest : public ::testing::Test
+class MilBufTest : public camera_system_fixture
 {
-  protected:
-    void SetUp() override
-    {
-        imaging::sim::reset();
-        imaging::app_control(imaging::default_value, imaging::control_error_print, 0);
-        host_ = std::make_unique<host_milsystem>();
-        camera_.alloc(false);
-        proxy_.set(&camera_);
-    }
-    void TearDown() override
-    {
-        proxy_.set(nullptr);
-        camera_.free();
-        host_.reset();
-        imaging::sim::reset();
-    }
-
-    std::unique_ptr<host_milsystem> host_;
-    truck_milsystem camera_;
-    mil_system_proxy proxy_;
 };
 
 // A fresh buffer must read as a valid, zeroed image with the library's address and pitch.

@@ -9,10 +9,9 @@
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/sim_control.h"
 #include "station/acquisition/mil/grab_buffer_options.h"
-#include "station/acquisition/mil/host_milsystem.h"
 #include "station/acquisition/mil/mil_digitizer.h"
+#include "station/acquisition/mil/tests/camera_system_fixture.h"
 #include "station/acquisition/mil/tests/recording_grabber.h"
-#include "station/acquisition/mil/truck_milsystem.h"
 #include "station/core/geometry/encoder_settings.h"
 #include "station/core/globals/locked_global.h"
 #include "station/core/log/log_clock.h"
@@ -22,29 +21,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MilDigitizerTest : public ::testing::Test
+class MilDigitizerTest : public camera_system_fixture
 {
   protected:
     void SetUp() override
     {
-        imaging::sim::reset();
-        imaging::app_control(imaging::default_value, imaging::control_error_print, 0);
+        camera_system_fixture::SetUp();
         imaging::sim::set_pacing(imaging::sim::pacing::pumped);
         encoder_settings::global().set_ppi(96);
         encoder_settings::global().set_res_reduction_factor(1);
-        host_ = std::make_unique<host_milsystem>();
-        camera_.alloc(false);
-        proxy_.set(&camera_);
     }
     void TearDown() override
     {
         digitizer_.reset();
         set_grab_buffer_options(0, 0, 0);
         encoder_settings::global().set_ppi(96);
-        proxy_.set(nullptr);
-        camera_.free();
-        host_.reset();
-        imaging::sim::reset();
+        camera_system_fixture::TearDown();
     }
 
     void make_digitizer()
@@ -75,9 +67,6 @@ class MilDigitizerTest : public ::testing::Test
         ASSERT_TRUE(imaging::sim::wait_pumped(digitizer_->mil_id(), 30s));
     }
 
-    std::unique_ptr<host_milsystem> host_;
-    truck_milsystem camera_;
-    mil_system_proxy proxy_;
     recording_grabber grabber_;
     std::unique_ptr<mil_digitizer> digitizer_;
 };
@@ -191,6 +180,8 @@ TEST_F(MilDigitizerTest, BurstArrivesInOrderUntornAndRestartWorks)
     grabber_.slow = true;
     digitizer_->start();
     pump(200);
+    // A stop drops what is still queued, so stop only once the newest frame is through.
+    ASSERT_TRUE(grabber_.wait_first_line(199u * 128)) << "the newest frame is never dropped";
     digitizer_->stop();
     auto firsts = grabber_.firsts();
     ASSERT_FALSE(firsts.empty());

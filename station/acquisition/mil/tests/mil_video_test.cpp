@@ -1,7 +1,7 @@
 #include <chrono>
-#include <cstdio>
 #include <optional>
 
+#include "platform/imaging/tests/video_probe.h"
 #include "station/acquisition/mil/mil_digitizer.h"
 #include "station/acquisition/mil/mil_video.h"
 #include "station/acquisition/mil/tests/recording_grabber.h"
@@ -12,37 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        out.append(chunk, n);
-    }
-    pclose(pipe);
-    return out;
-}
-
 std::string probe(const std::filesystem::path& path)
 {
-    return run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-               "stream=codec_name,width,height,r_frame_rate,nb_read_frames "
-               "-of default=noprint_wrappers=1 '" +
-               path.string() + "'");
-}
-
-std::vector<std::uint8_t> decode_first(const std::filesystem::path& path, bool palette)
-{
-    const std::string out =
-        run("ffmpeg -v error -i '" + path.string() + "' -frames:v 1 -f rawvideo -pix_fmt " +
-            (palette ? "pal8" : "gray") + " -");
-    return {out.begin(), out.begin() + static_cast<std::ptrdiff_t>(
-                                           std::min<std::size_t>(out.size(), 512 * 768))};
+    return probe_video_stream(path, "codec_name,width,height,r_frame_rate,nb_read_frames");
 }
 
 std::vector<std::wstring> labels()
@@ -128,7 +100,7 @@ TEST_P(MilVideoFormatTest, RecordingGivesAReadableFile)
     EXPECT_NE(info.find("r_frame_rate=4/1"), std::string::npos) << info;
     EXPECT_NE(info.find("nb_read_frames=2"), std::string::npos) << info;
 
-    const auto picture = decode_first(path, GetParam().exact);
+    const auto picture = decode_picture(path, 0, GetParam().exact, 512 * 768);
     ASSERT_EQ(picture.size(), 512u * 768u);
     const int label_right = 5 + 5 * imaging::text_cell_width;
     const int label_bottom = 5 + imaging::text_cell_height;

@@ -62,6 +62,14 @@ class recording_grabber : public grabber
         std::unique_lock guard(lock_);
         return changed_.wait_for(guard, std::chrono::seconds(30), [&] { return polls_ >= n; });
     }
+    // Waits until a frame whose first line is `line` has been delivered.
+    bool wait_first_line(std::uint32_t line)
+    {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, std::chrono::seconds(30), [&] {
+            return !firsts_.empty() && firsts_.back() == line;
+        });
+    }
     std::vector<std::uint32_t> firsts()
     {
         std::lock_guard guard(lock_);

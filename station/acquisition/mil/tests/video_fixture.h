@@ -11,16 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/imaging/imaging.h"
-#include "platform/imaging/sim_control.h"
-#include "station/acquisition/mil/host_milsystem.h"
-#include "station/acquisition/mil/truck_milsystem.h"
+#include "station/acquisition/mil/tests/camera_system_fixture.h"
 #include "station/acquisition/mil/video_settings.h"
 #include "station/core/folders/file_system_imp.h"
 #include "station/core/globals/locked_global.h"
 #include "station/core/registry/registry.h"
 
-class video_fixture : public ::testing::Test
+class video_fixture : public camera_system_fixture
 {
   protected:
     void SetUp() override
@@ -36,20 +33,13 @@ class video_fixture : public ::testing::Test
         registry_ensure_branch();
         folders_ = std::make_unique<locked_global<file_system_imp>>(
             files::volume_list{{"QSTOR", dir_ / "qstor"}}, dir_ / "prog" / "Kelvane");
-        imaging::sim::reset();
-        imaging::app_control(imaging::default_value, imaging::control_error_print, 0);
         video_settings::set_create(false);
         video_settings::set_compress(true);
-        host_ = std::make_unique<host_milsystem>();
-        camera_.alloc(false);
-        proxy_.set(&camera_);
+        camera_system_fixture::SetUp();
     }
     void TearDown() override
     {
-        proxy_.set(nullptr);
-        camera_.free();
-        host_.reset();
-        imaging::sim::reset();
+        camera_system_fixture::TearDown();
         video_settings::set_create(false);
         video_settings::set_compress(true);
         folders_.reset();
@@ -61,7 +51,4 @@ class video_fixture : public ::testing::Test
 
     std::filesystem::path dir_;
     std::unique_ptr<locked_global<file_system_imp>> folders_;
-    std::unique_ptr<host_milsystem> host_;
-    truck_milsystem camera_;
-    mil_system_proxy proxy_;
 };

@@ -1,4 +1,3 @@
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,34 +6,23 @@
 #include "platform/board/simulated_board.h"
 #include "station/acquisition/positions/pos_hyster.h"
 #include "station/acquisition/positions/vtracker.h"
-#include "station/acquisition/trigger/camera_trigger.h"
 #include "station/acquisition/trigger/camera_trigger_2.h"
+#include "station/acquisition/trigger/tests/trigger_fixture.h"
 #include "station/core/geometry/encoder_settings.h"
-#include "station/core/globals/locked_global.h"
 
 namespace {
 
 // One camera's pair on a running simulated board; the vehicle is moved to absolute positions.
-class PosHysterFixture : public testing::Test
+class PosHysterFixture : public trigger_fixture
 {
   protected:
     void SetUp() override
     {
-        board().power_on();
-        settings_before_ = encoder_settings::global();
+        trigger_fixture::SetUp();
         encoder_settings::global().set_standard(true);
-        trigger_.emplace();
         camera_trigger_2().configure(128, 10);
         hyster_.set_tracker(&tracker_);
     }
-    void TearDown() override
-    {
-        trigger_.reset();
-        encoder_settings::global() = settings_before_;
-        board().power_on();
-    }
-
-    static simulated_board& board() { return simulated_board::instance(); }
 
     void move_to(std::int32_t position)
     {
@@ -47,8 +35,6 @@ class PosHysterFixture : public testing::Test
 
   private:
     std::int32_t position_ = 0;
-    encoder_settings settings_before_;
-    std::optional<locked_global<camera_trigger>> trigger_;
 };
 
 struct frame

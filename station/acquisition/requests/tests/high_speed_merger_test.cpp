@@ -1,15 +1,17 @@
-#include "station/acquisition/requests/high_speed_merger.h"
-
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "station/acquisition/positions/vtracker.h"
+#include "station/acquisition/requests/high_speed_merger.h"
 #include "station/acquisition/requests/tests/requests_test_support.h"
 
 namespace {
@@ -110,18 +112,12 @@ const std::vector<merger_case> merger_cases = {
      false,
      {add(7, 1000, 64), move(5000 - 2001), poll(), poll()},
      {"acq 7 936 999 s1", "none"}},
-    {"ForwardDistance2000DoesNotFlush",
-     true,
-     {add(7, 1000, 64), move(7000), poll()},
-     {"none"}},
+    {"ForwardDistance2000DoesNotFlush", true, {add(7, 1000, 64), move(7000), poll()}, {"none"}},
     {"ForwardDistance2001Flushes",
      true,
      {add(7, 1000, 64), move(7000), poll(), move(7001), poll(), poll()},
      {"none", "acq 7 1000 1063 s1", "none"}},
-    {"BackwardDistance2000DoesNotFlush",
-     true,
-     {add(7, 1000, 64), move(3000), poll()},
-     {"none"}},
+    {"BackwardDistance2000DoesNotFlush", true, {add(7, 1000, 64), move(3000), poll()}, {"none"}},
     {"BackwardDistance2001Flushes",
      true,
      {add(7, 1000, 64), move(3000), poll(), move(2999), poll(), poll()},
@@ -158,6 +154,11 @@ const std::vector<merger_case> merger_cases = {
      {add(7, 1000, 385), add(8, 1326 - 31, 64), add(9, 1327 - 31, 64), poll(), poll(), poll()},
      {"cov 8 by 7 s1", "acq 7 1000 1384 s1", "none"}},
 };
+
+void PrintTo(const merger_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HighSpeedMergerCaseTest : public testing::TestWithParam<merger_case>
 {
@@ -325,8 +326,39 @@ TEST(HighSpeedMergerTest, RandomStreamsHandEachIdOutOnceInOrder)
         for (const auto& [id, n] : seen)
             EXPECT_EQ(n, 1) << "id " << id;
         for (const merge_record& r : out) {
-            if (r.kind == merge_record::covered)
+            if (r.kind == merge_record::covered) {
                 EXPECT_EQ(acquired_at.count(r.covering_id), 1u);
+            }
         }
     }
+}
+
+// Catches unguarded state between the request-delivering and the merger-poll threads: every
+// id comes out exactly once while both run at the same time (run under the thread sanitizer).
+TEST(HighSpeedMergerTest, ConcurrentAddAndPollLoseNothing)
+{
+    VTracker tracker;
+    place(tracker, true, 5000);
+    high_speed_merger merger;
+    merger.init(&tracker, 384, 0.3, 1);
+    constexpr std::uint32_t count = 3000;
+    std::atomic<bool> added{false};
+    std::vector<int> seen(count + 1, 0);
+    std::thread poller([&] {
+        for (;;) {
+            const bool last_round = added.load();
+            for (merge_record r = merger.next_result(); r.kind != merge_record::none;
+                 r = merger.next_result())
+                ++seen[r.id];
+            if (last_round)
+                return;
+        }
+    });
+    for (std::uint32_t id = 1; id <= count; ++id)
+        merger.add_request(id, 1000 + 150 * id, 64);
+    tracker.update_position((5000 + 1000 + 150 * count) * positions_per_line);
+    added = true;
+    poller.join();
+    for (std::uint32_t id = 1; id <= count; ++id)
+        EXPECT_EQ(seen[id], 1) << id;
 }

@@ -1,9 +1,8 @@
-#include "station/acquisition/requests/image_request_server.h"
-
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "station/acquisition/imagefiles/img_file_header.h"
+#include "station/acquisition/requests/image_request_server.h"
 #include "station/acquisition/requests/sync_warning_sink.h"
 #include "station/acquisition/requests/tests/scripted_grabber.h"
 #include "station/acquisition/requests/tests/server_test_support.h"
@@ -22,6 +22,8 @@
 #include "station/core/registry/registry.h"
 #include "station/core/texts/recording_string_source.h"
 
+// Packed fields are compared through a unary plus: the assertions bind references, which a
+// packed field cannot take.
 namespace {
 
 constexpr std::uint32_t image_lines_96 = 2304;
@@ -139,14 +141,27 @@ struct outcome_case
 
 const std::vector<outcome_case> outcome_cases = {
     {"CutServed", true, 0, true, image_request_server::outcome::served, {"served 9 1192"}},
-    {"PassedBeforeReversalFailed", false, 1, true, image_request_server::outcome::failed,
+    {"PassedBeforeReversalFailed",
+     false,
+     1,
+     true,
+     image_request_server::outcome::failed,
      {"failed 9"}},
     {"NotReachedDeferredSilently", false, 2, true, image_request_server::outcome::defer, {}},
     {"IncompleteDeferredSilently", false, 0, true, image_request_server::outcome::defer, {}},
     {"GoneFailed", false, 0, false, image_request_server::outcome::failed, {"failed 9"}},
-    {"NotReachedButGoneFailed", false, 2, false, image_request_server::outcome::failed,
+    {"NotReachedButGoneFailed",
+     false,
+     2,
+     false,
+     image_request_server::outcome::failed,
      {"failed 9"}},
 };
+
+void PrintTo(const outcome_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ImageRequestServerOutcomeTest : public ImageRequestServerTest,
                                       public testing::WithParamInterface<outcome_case>
@@ -183,10 +198,15 @@ struct centring_case
 };
 
 const std::vector<centring_case> centring_cases = {
-    {"Length64", 64, 840},   {"Length384", 384, 1000}, {"Length385", 385, 1000},
-    {"Length386", 386, 1001}, {"Length0", 0, 808},      {"Length1", 1, 809},
+    {"Length64", 64, 840},      {"Length384", 384, 1000}, {"Length385", 385, 1000},
+    {"Length386", 386, 1001},   {"Length0", 0, 808},      {"Length1", 1, 809},
     {"Length1000", 1000, 1308},
 };
+
+void PrintTo(const centring_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ImageRequestServerCentringTest : public ImageRequestServerTest,
                                        public testing::WithParamInterface<centring_case>
@@ -200,8 +220,8 @@ TEST_P(ImageRequestServerCentringTest, StartIsCentredAndLengthIs384)
 {
     image_request r = merged(11, 1000, GetParam().length);
     server_->handle_request(r);
-    EXPECT_EQ(r.position, static_cast<std::int32_t>(GetParam().start));
-    EXPECT_EQ(r.length, 384u);
+    EXPECT_EQ(+r.position, static_cast<std::int32_t>(GetParam().start));
+    EXPECT_EQ(+r.length, 384u);
     EXPECT_EQ(first_.cuts(), std::vector<std::uint32_t>{GetParam().start});
     const std::vector<unsigned char> bytes = file_bytes(raw_path(11));
     ASSERT_GE(bytes.size(), 48u);
@@ -210,8 +230,7 @@ TEST_P(ImageRequestServerCentringTest, StartIsCentredAndLengthIs384)
     EXPECT_EQ(start, static_cast<std::int32_t>(GetParam().start));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, ImageRequestServerCentringTest,
-                         testing::ValuesIn(centring_cases),
+INSTANTIATE_TEST_SUITE_P(Lengths, ImageRequestServerCentringTest, testing::ValuesIn(centring_cases),
                          [](const auto& info) { return info.param.name; });
 
 // Catches the offset added twice (by the server and again for an already shifted record) or
@@ -224,13 +243,13 @@ TEST_F(ImageRequestServerTest, OffsetIsAppliedOnce)
     r.position = 1000;
     r.length = 384;
     server_->request_image(r);
-    EXPECT_EQ(r.position, 1048);
-    EXPECT_EQ(r.offset_applied, 1);
+    EXPECT_EQ(+r.position, 1048);
+    EXPECT_EQ(+r.offset_applied, 1);
     image_request again = r;
     again.id = 2;
     again.position = 5000;
     server_->request_image(again);
-    EXPECT_EQ(again.position, 5000);
+    EXPECT_EQ(+again.position, 5000);
     line_ += 2001;
     first_.move_to_line(line_);
     server_->poll_mergers();
@@ -254,7 +273,9 @@ TEST_F(ImageRequestServerTest, DuplicateIdFailsAndKeepsFirstFile)
 // file being left for the display and the converter.
 TEST_F(ImageRequestServerTest, WriteErrorFailsAndRemovesFile)
 {
-    struct rlimit old_limit{};
+    struct rlimit old_limit
+    {
+    };
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
     const auto old_handler = signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old_limit;
@@ -355,8 +376,14 @@ struct serve_case
 
 // Deferred requests are ids 100, 101, ... at 1000, 2000, ... (starts 840, 1840, ...).
 const std::vector<serve_case> serve_cases = {
-    {"ReadyHeadServesAll", 3, true, true, true, 0,
-     {"served 100 1032", "served 101 2032", "served 102 3032"}, 0},
+    {"ReadyHeadServesAll",
+     3,
+     true,
+     true,
+     true,
+     0,
+     {"served 100 1032", "served 101 2032", "served 102 3032"},
+     0},
     {"NotReadyHeadWaits", 3, false, true, false, 2, {}, 3},
     {"NotReadyHeadGoneIsFailed", 3, false, false, false, 0, {"failed 100"}, 2},
     {"NotReadyHeadBeforeReversalIsFailed", 3, false, true, false, 1, {"failed 100"}, 2},
@@ -365,6 +392,11 @@ const std::vector<serve_case> serve_cases = {
     {"HundredWaitingAreKept", 100, false, true, false, 2, {}, 100},
     {"HundredAndOneAreDroppedSilently", 101, true, true, true, 0, {}, 0},
 };
+
+void PrintTo(const serve_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ImageRequestServerServeTest : public ImageRequestServerTest,
                                     public testing::WithParamInterface<serve_case>

@@ -4,18 +4,21 @@
 
 #include "station/acquisition/requests/image_request.h"
 
+// Packed fields are compared through a unary plus: the assertions bind references, which a
+// packed field cannot take.
+
 // Catches a new request that would go to the second camera or carry a stale offset flag.
 TEST(ImageRequestTest, NewRequestIsFirstCameraWithEverythingElseZero)
 {
     image_request r;
-    EXPECT_EQ(r.side, 1);
-    EXPECT_EQ(r.position, 0);
-    EXPECT_EQ(r.length, 0u);
-    EXPECT_EQ(r.id, 0u);
-    EXPECT_EQ(r.covering_id, 0u);
-    EXPECT_EQ(r.spare, 0u);
-    EXPECT_EQ(r.offset_applied, 0);
-    EXPECT_EQ(r.second_position, 0u);
+    EXPECT_EQ(+r.side, 1);
+    EXPECT_EQ(+r.position, 0);
+    EXPECT_EQ(+r.length, 0u);
+    EXPECT_EQ(+r.id, 0u);
+    EXPECT_EQ(+r.covering_id, 0u);
+    EXPECT_EQ(+r.spare, 0u);
+    EXPECT_EQ(+r.offset_applied, 0);
+    EXPECT_EQ(+r.second_position, 0u);
 }
 
 // Catches padding or a reordered field: the record's bytes are fixed, packed and in field order.

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "station/core/log/debug_sink.h"
 #include "station/core/log/log_clock.h"
+#include "station/core/log/tests/recording_sink.h"
 
 class fixed_clock : public log_clock
 {
@@ -34,25 +34,6 @@ class fixed_clock : public log_clock
   private:
     mutable std::mutex mutex_;
     log_time time_{2026, 12, 17, 9, 5, 17, 42};
-};
-
-class recording_sink : public debug_sink
-{
-  public:
-    void write(std::string_view text) override
-    {
-        std::lock_guard lock(mutex_);
-        lines_.emplace_back(text);
-    }
-    std::vector<std::string> lines()
-    {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 // A temporary folder per test, also used as the configuration home.

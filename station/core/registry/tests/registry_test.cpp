@@ -1,6 +1,5 @@
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,28 +9,10 @@
 
 #include "platform/registry/registry_store.h"
 #include "station/core/log/debug_sink.h"
+#include "station/core/log/tests/recording_sink.h"
 #include "station/core/registry/registry.h"
 
 namespace {
-
-class recording_sink : public debug_sink
-{
-  public:
-    void write(std::string_view text) override
-    {
-        std::lock_guard lock(mutex_);
-        lines_.emplace_back(text);
-    }
-    std::vector<std::string> lines()
-    {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 class RegistryTest : public testing::Test
 {

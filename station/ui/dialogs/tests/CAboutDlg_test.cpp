@@ -3,7 +3,7 @@
 
 #include "station/ui/dialogs/CAboutDlg.h"
 #include "station/ui/dialogs/LoggerDlg.h"
-#include "station/ui/dialogs/tests/registry_sandbox.h"
+#include "platform/registry/tests/registry_sandbox.h"
 #include "station/ui/look/dialog_texts.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/ui/message_box.h"
 #include "station/core/log/file_logger.h"
 #include "station/ui/dialogs/LoggerDlg.h"
-#include "station/ui/dialogs/tests/registry_sandbox.h"
+#include "platform/registry/tests/registry_sandbox.h"
 
 namespace {
 

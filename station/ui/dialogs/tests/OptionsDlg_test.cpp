@@ -6,7 +6,7 @@
 
 #include "platform/ui/dialog_result.h"
 #include "station/ui/dialogs/OptionsDlg.h"
-#include "station/ui/dialogs/tests/registry_sandbox.h"
+#include "platform/registry/tests/registry_sandbox.h"
 #include "station/ui/look/dialog_texts.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/ui/dialog_result.h"
 #include "station/ui/dialogs/QuorinSelector.h"
-#include "station/ui/dialogs/tests/registry_sandbox.h"
+#include "platform/registry/tests/registry_sandbox.h"
 #include "station/ui/language/language_catalogue.h"
 
 namespace {

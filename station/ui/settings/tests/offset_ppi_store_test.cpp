@@ -1,100 +1,83 @@
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/registry/registry_store.h"
+#include "platform/registry/tests/registry_sandbox.h"
 #include "station/ui/settings/display_settings.h"
 #include "station/ui/settings/offset_ppi_store.h"
 
 namespace {
 
-constexpr std::u16string_view branch = u"SOFTWARE\\Korvath Rail\\Trevik7260";
-
 class OffsetPpiStoreTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/offset_ppi_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-        store_.bind(&settings_);
-    }
-    void TearDown() override { std::filesystem::remove_all(home_); }
+    void SetUp() override { store_.bind(&settings_); }
 
-    void make_branch()
+    static void make_branch()
     {
         bool created = false;
-        ASSERT_EQ(registry_store::create_key(branch, created), registry_store::status::ok);
-    }
-    void put_dword(std::u16string_view name, std::uint32_t word)
-    {
-        registry_value value;
-        value.type = registry_type::dword;
-        value.data.resize(4);
-        std::memcpy(value.data.data(), &word, 4);
-        ASSERT_EQ(registry_store::set(branch, name, value), registry_store::status::ok);
-    }
-    std::optional<registry_value> get(std::u16string_view name)
-    {
-        registry_value value;
-        if (registry_store::query(branch, name, value) != registry_store::status::ok)
-            return std::nullopt;
-        return value;
+        ASSERT_EQ(registry_store::create_key(registry_sandbox::branch, created),
+                  registry_store::status::ok);
     }
 
-    std::string home_;
+    registry_sandbox registry_{false};
     display_settings settings_;
     offset_ppi_store store_;
 };
 
-// Catches a stored offset and PPI that do not load.
-TEST_F(OffsetPpiStoreTest, LoadsStoredValues)
+struct load_case
 {
-    make_branch();
-    put_dword(u"Offset", 144);
-    put_dword(u"PPI", 32);
-    store_.load();
-    EXPECT_EQ(settings_.offset(), 144);
-    EXPECT_EQ(settings_.ppi(), 32u);
+    const char* name;
+    bool branch;
+    std::optional<std::uint32_t> stored_offset;
+    std::optional<std::uint32_t> stored_ppi;
+    // What the record holds before the load.
+    std::int32_t offset_before;
+    std::uint32_t ppi_before;
+    std::int32_t offset;
+    std::uint32_t ppi;
+};
+
+void PrintTo(const load_case& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
-// Catches a PPI other than 96 or 32 accepted, or the offset kept when PPI is refused.
-TEST_F(OffsetPpiStoreTest, PpiOtherThan96Or32ResetsBoth)
+class OffsetPpiLoadTest : public OffsetPpiStoreTest, public ::testing::WithParamInterface<load_case>
 {
-    make_branch();
-    put_dword(u"Offset", 500);
-    put_dword(u"PPI", 48);
-    settings_.set_offset(7);
+};
+
+// Catches a stored offset and PPI that do not load; a PPI other than 96 or 32 accepted, or the
+// offset kept when the PPI is refused; a PPI loaded while the offset is missing; a missing key
+// that leaves earlier values in the record.
+TEST_P(OffsetPpiLoadTest, LoadsValidPairOrDefaults)
+{
+    if (GetParam().branch)
+        make_branch();
+    if (GetParam().stored_offset)
+        registry_sandbox::put_dword(u"Offset", *GetParam().stored_offset);
+    if (GetParam().stored_ppi)
+        registry_sandbox::put_dword(u"PPI", *GetParam().stored_ppi);
+    settings_.set_offset(GetParam().offset_before);
+    settings_.set_ppi(GetParam().ppi_before);
     store_.load();
-    EXPECT_EQ(settings_.offset(), 0);
-    EXPECT_EQ(settings_.ppi(), 96u);
+    EXPECT_EQ(settings_.offset(), GetParam().offset);
+    EXPECT_EQ(settings_.ppi(), GetParam().ppi);
 }
 
-// Catches a PPI loaded while the offset is missing.
-TEST_F(OffsetPpiStoreTest, MissingOffsetGivesDefaults)
-{
-    make_branch();
-    put_dword(u"PPI", 32);
-    store_.load();
-    EXPECT_EQ(settings_.offset(), 0);
-    EXPECT_EQ(settings_.ppi(), 96u);
-}
+const load_case load_cases[] = {
+    {"LoadsStoredValues", true, 144, 32, 0, 96, 144, 32},
+    {"PpiOtherThan96Or32ResetsBoth", true, 500, 48, 7, 96, 0, 96},
+    {"MissingOffsetGivesDefaults", true, std::nullopt, 32, 0, 96, 0, 96},
+    {"MissingKeyGivesDefaults", false, std::nullopt, std::nullopt, -12, 32, 0, 96},
+};
 
-// Catches a missing key that leaves earlier values in the record.
-TEST_F(OffsetPpiStoreTest, MissingKeyGivesDefaults)
-{
-    settings_.set_offset(-12);
-    settings_.set_ppi(32);
-    store_.load();
-    EXPECT_EQ(settings_.offset(), 0);
-    EXPECT_EQ(settings_.ppi(), 96u);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, OffsetPpiLoadTest, ::testing::ValuesIn(load_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Catches a negative offset written other than as its 32-bit pattern, or read back wrong.
 TEST_F(OffsetPpiStoreTest, NegativeOffsetRoundTrips)
@@ -103,11 +86,11 @@ TEST_F(OffsetPpiStoreTest, NegativeOffsetRoundTrips)
     settings_.set_offset(-48);
     settings_.set_ppi(32);
     store_.save();
-    std::optional<registry_value> offset = get(u"Offset");
+    std::optional<registry_value> offset = registry_sandbox::get(u"Offset");
     ASSERT_TRUE(offset);
     EXPECT_EQ(offset->type, registry_type::dword);
     EXPECT_EQ(offset->data, (std::vector<std::uint8_t>{0xD0, 0xFF, 0xFF, 0xFF}));
-    std::optional<registry_value> ppi = get(u"PPI");
+    std::optional<registry_value> ppi = registry_sandbox::get(u"PPI");
     ASSERT_TRUE(ppi);
     EXPECT_EQ(ppi->data, (std::vector<std::uint8_t>{32, 0, 0, 0}));
     display_settings again;
@@ -123,7 +106,7 @@ TEST_F(OffsetPpiStoreTest, SaveWithoutKeyWritesNothing)
 {
     settings_.set_offset(48);
     store_.save();
-    EXPECT_FALSE(std::filesystem::exists(registry_store::key_file(branch)));
+    EXPECT_FALSE(registry_sandbox::branch_exists());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Test fixture: a private configuration folder for the registry stand-in, with or without the
-// program branch, and typed reads of what the dialogs wrote.
+// program branch, and typed writes and reads of its values for the code under test.
 #pragma once
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,11 @@ class registry_sandbox
 
     explicit registry_sandbox(bool with_branch = true)
     {
-        char pattern[] = "/tmp/dialogs_reg_XXXXXX";
+        char pattern[] = "/tmp/kelvane_reg_XXXXXX";
         if (mkdtemp(pattern))
             home_ = pattern;
+        else
+            ADD_FAILURE() << "no private configuration folder";
         setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
         if (with_branch) {
             bool created = false;

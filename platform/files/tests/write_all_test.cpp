@@ -1,0 +1,75 @@
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/write_all.h"
+
+namespace {
+
+class WriteAllTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        path_ = std::filesystem::temp_directory_path() /
+                ("kelvane_write_all_" + std::to_string(::getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd_, 0);
+    }
+    void TearDown() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        std::filesystem::remove(path_);
+    }
+
+    std::string contents() const
+    {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+// Catches a text cut short or written twice: more than one write call's worth, NUL included.
+TEST_F(WriteAllTest, WritesEveryByte)
+{
+    std::string text(3 * 1024 * 1024, 'x');
+    text[17] = '\0';
+    text.back() = 'y';
+    EXPECT_TRUE(files::write_all(fd_, text));
+    EXPECT_EQ(contents(), text);
+}
+
+// Catches an empty text treated as a failed write.
+TEST_F(WriteAllTest, EmptyTextSucceeds)
+{
+    EXPECT_TRUE(files::write_all(fd_, ""));
+    EXPECT_EQ(contents(), "");
+}
+
+// Catches a failed write reported as done, or errno lost for the caller's report.
+TEST(WriteAllFailureTest, FullDeviceFailsWithItsErrno)
+{
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        GTEST_SKIP() << "no /dev/full";
+    errno = 0;
+    EXPECT_FALSE(files::write_all(fd, "line\r\n"));
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(fd);
+}
+
+} // namespace

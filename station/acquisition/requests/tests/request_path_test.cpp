@@ -1,0 +1,202 @@
+// The request path against the real track ring: frames tagged with their line number go into a
+// test_grabber behind its proxy, the server cuts and writes images, and the raw files must hold
+// exactly the ring lines of the requested stretch.
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/board/simulated_board.h"
+#include "station/acquisition/grabbers/proxy_grabber.h"
+#include "station/acquisition/grabbers/test_grabber.h"
+#include "station/acquisition/requests/image_request_server.h"
+#include "station/acquisition/requests/tests/server_test_support.h"
+#include "station/acquisition/trigger/camera_trigger.h"
+#include "station/acquisition/trigger/camera_trigger_2.h"
+#include "station/core/geometry/encoder_settings.h"
+#include "station/core/images/mem_2D_buf.h"
+
+namespace {
+
+// The vehicle starts at 0 and moves 128 encoder positions per frame; the tracker's hysteresis
+// leaves the first 126 lines untracked, so track position p (six encoder positions per unit at
+// PPI 96) lands on ring line 126 + 6 p.
+constexpr std::uint32_t untracked_lines = 126;
+constexpr std::uint32_t lines_per_unit = 6;
+
+std::uint32_t ring_line_of(std::int32_t position)
+{
+    return untracked_lines + lines_per_unit * static_cast<std::uint32_t>(position);
+}
+
+class RequestPathTest : public server_test
+{
+  protected:
+    void SetUp() override
+    {
+        server_test::SetUp();
+        board().power_on();
+        settings_before_ = encoder_settings::global();
+        encoder_settings::global().set_standard(true);
+        encoder_settings::global().set_ppi(96);
+        encoder_settings::global().set_res_reduction_factor(1);
+        trigger_.emplace();
+        camera_trigger_2().configure(128, 10);
+        frame_.resize({512, 128});
+        ring_ = std::make_unique<test_grabber>();
+        ring_->set_ppi(96);
+        ring_->reset();
+        proxy_.set_target(ring_.get());
+        server_ = std::make_unique<image_request_server>();
+        server_->attach_grabber(&proxy_, 1);
+        server_->attach_grabber(&idle_, 0);
+    }
+    void TearDown() override
+    {
+        stop_serving();
+        server_.reset();
+        proxy_.set_target(nullptr);
+        ring_.reset();
+        trigger_.reset();
+        encoder_settings::global() = settings_before_;
+        board().power_on();
+        server_test::TearDown();
+    }
+
+    static simulated_board& board() { return simulated_board::instance(); }
+
+    // Frames through the proxy, the encoder moved before each; line i of the acquisition
+    // carries i in its first four bytes, the rest of the line is 7.
+    void feed(std::uint32_t frames, std::int32_t move = 128)
+    {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            board().move_encoder(move);
+            for (std::uint32_t row = 0; row < 128; ++row) {
+                std::uint8_t* line = frame_.data() + row * 512;
+                std::memset(line, 7, 512);
+                const std::uint32_t tag = fed_ * 128 + row;
+                std::memcpy(line, &tag, sizeof tag);
+            }
+            proxy_.add_frame(frame_);
+            ++fed_;
+        }
+    }
+
+    void request(std::uint32_t id, std::int32_t position, std::uint32_t length = 64)
+    {
+        image_request r;
+        r.id = id;
+        r.position = position;
+        r.length = length;
+        server_->request_image(r);
+    }
+
+    void start_serving()
+    {
+        serving_ = std::thread([this] {
+            while (!done_)
+                server_->serve_requests();
+        });
+    }
+    void stop_serving()
+    {
+        if (!serving_.joinable())
+            return;
+        server_->stop();
+        done_ = true;
+        serving_.join();
+    }
+
+    // The file of id holds 2304 whole ring lines from the one of start.
+    testing::AssertionResult file_holds(std::uint32_t id, std::int32_t start)
+    {
+        std::ifstream in(raw_path(id), std::ios::binary);
+        const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                               std::istreambuf_iterator<char>()};
+        if (bytes.size() != 48 + 512 * 2304)
+            return testing::AssertionFailure() << "file of " << bytes.size() << " bytes";
+        std::int32_t header_start = 0;
+        std::memcpy(&header_start, bytes.data() + 4, 4);
+        if (header_start != start)
+            return testing::AssertionFailure() << "header start " << header_start;
+        for (std::uint32_t row = 0; row < 2304; ++row) {
+            const unsigned char* line = bytes.data() + 48 + row * 512;
+            std::uint32_t tag = 0;
+            std::memcpy(&tag, line, 4);
+            if (tag != ring_line_of(start) + row || line[4] != 7 || line[511] != 7)
+                return testing::AssertionFailure() << "row " << row << " holds line " << tag
+                                                   << ", expected " << ring_line_of(start) + row;
+        }
+        return testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<test_grabber> ring_;
+    proxy_grabber proxy_;
+    proxy_grabber idle_;
+    std::unique_ptr<image_request_server> server_;
+    std::uint32_t fed_ = 0;
+
+  private:
+    encoder_settings settings_before_;
+    std::optional<locked_global<camera_trigger>> trigger_;
+    mem_2D_buf frame_;
+    std::thread serving_;
+    std::atomic<bool> done_{false};
+};
+
+} // namespace
+
+// Catches cuts of the wrong ring lines, reports out of order, and a covered request written
+// as a file of its own.
+TEST_F(RequestPathTest, ServedFilesHoldTheRequestedRingLines)
+{
+    feed(400);
+    request(1, 2000);
+    request(2, 2100);
+    request(3, 6000);
+    server_->poll_mergers();
+    server_->poll_mergers();
+    EXPECT_EQ(target_.reports(), (std::vector<std::string>{"covered 2 1", "served 1 2032"}));
+    EXPECT_TRUE(file_holds(1, 1840));
+    EXPECT_FALSE(std::filesystem::exists(raw_path(2)));
+    EXPECT_TRUE(stored_.object().contains(1));
+}
+
+// Catches a request whose stretch is not stored yet being failed or lost instead of waiting
+// for its frames and then served by the request-serve thread.
+TEST_F(RequestPathTest, DeferredRequestIsServedOnceItsFramesArrive)
+{
+    feed(400);
+    start_serving();
+    // The vehicle is at about 8533; the image from 8240 reaches 8624, not yet stored.
+    request(10, 8400);
+    request(11, 12000);
+    server_->poll_mergers();
+    EXPECT_TRUE(target_.reports().empty());
+    feed(120);
+    ASSERT_TRUE(target_.wait_for(1));
+    EXPECT_EQ(target_.reports(), std::vector<std::string>{"served 10 8432"});
+    EXPECT_TRUE(file_holds(10, 8240));
+}
+
+// Catches a request for a stretch passed before the last reversal being deferred (it would
+// block every younger request) instead of failed.
+TEST_F(RequestPathTest, StretchBeforeLastReversalFails)
+{
+    feed(400);
+    feed(100, -128);
+    feed(20);
+    start_serving();
+    request(20, 3000);
+    request(21, 20000);
+    server_->poll_mergers();
+    ASSERT_TRUE(target_.wait_for(1));
+    EXPECT_EQ(target_.reports(), std::vector<std::string>{"failed 20"});
+    EXPECT_FALSE(std::filesystem::exists(raw_path(20)));
+    EXPECT_EQ(server_->deferred_count(), 0u);
+}

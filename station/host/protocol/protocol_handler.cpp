@@ -1,0 +1,467 @@
+#include "station/host/protocol/protocol_handler.h"
+
+#include <algorithm>
+#include <exception>
+#include <list>
+
+#include "station/acquisition/requests/image_request.h"
+#include "station/core/images/dynamic_buff_proxy.h"
+#include "station/host/protocol/acq_bridge.h"
+#include "station/host/protocol/host_messages.h"
+#include "station/host/protocol/hw_inventory_wrapper_v1.h"
+#include "streams/network_instream.h"
+#include "streams/stipple_buffer_state.h"
+#include "streams/stipple_inbuf.h"
+#include "streams/stream_error.h"
+
+namespace {
+
+// A start message's name: at most 259 bytes of body count, in whole code units, and the name
+// keeps a zero unit after them.
+constexpr std::uint32_t name_units = 260;
+constexpr std::uint32_t name_bytes_taken = 259;
+
+const char16_t default_name[] = u"default";
+
+} // namespace
+
+// The body of the message being handled: every read is bounded by the declared length, and
+// finish() passes over what was not read, so the next message starts where this one's length
+// says, whatever its id made us read.
+class protocol_handler::body_reader
+{
+  public:
+    body_reader(network_instream& in, stipple_inbuf& buf, std::uint32_t length)
+        : in_(in), buf_(buf), length_(length), start_remainder_(buf.remainder())
+    {
+    }
+    std::uint32_t length() const { return length_; }
+    bool holds(std::uint32_t n) const { return length_ >= n; }
+    network_instream& in() { return in_; }
+    void finish()
+    {
+        const std::uint32_t read = std::uint32_t(start_remainder_ - buf_.remainder());
+        if (length_ > read)
+            in_.skip(length_ - read);
+    }
+
+  private:
+    network_instream& in_;
+    stipple_inbuf& buf_;
+    std::uint32_t length_;
+    unsigned long start_remainder_;
+};
+
+protocol_handler::protocol_handler(comm_base* link, protocol_state::clock_fn clock)
+    : state_(std::move(clock)), link_(link ? link : &own_link_)
+{
+}
+
+protocol_handler::~protocol_handler()
+{
+    enabled_ = false;
+    take_input();
+}
+
+void protocol_handler::on_data(const char* data, std::int32_t length, std::uint32_t key)
+{
+    if (!enabled_ || data == nullptr || length < 0)
+        return;
+    queue_.push(new dynamic_buff_proxy(data, std::uint32_t(length), key));
+    state_.restart_stopwatch();
+}
+
+void protocol_handler::reset()
+{
+    enabled_ = false;
+    take_input();
+    kept_tail_.reset();
+    key_ = 0;
+}
+
+std::vector<protocol_handler::chunk> protocol_handler::take_input()
+{
+    std::list<dynamic_buff_proxy*> taken;
+    queue_.take_all(taken);
+    std::vector<chunk> run;
+    run.reserve(taken.size());
+    for (dynamic_buff_proxy* p : taken)
+        run.emplace_back(p);
+    return run;
+}
+
+void protocol_handler::process_input()
+{
+    std::vector<chunk> taken = take_input();
+    // A chunk of 0 bytes is the library's end-of-connection mark: what came before it, and
+    // any incomplete message kept from then, belong to a connection that is gone, and so
+    // does its session. Only the bytes after the last mark are the new connection's.
+    auto mark =
+        std::find_if(taken.rbegin(), taken.rend(), [](const chunk& c) { return c->size() == 0; });
+    std::vector<chunk> run;
+    if (mark != taken.rend()) {
+        kept_tail_.reset();
+        drop_link();
+        std::move(mark.base(), taken.end(), std::back_inserter(run));
+    } else {
+        if (kept_tail_)
+            run.push_back(std::move(kept_tail_));
+        std::move(taken.begin(), taken.end(), std::back_inserter(run));
+    }
+    kept_tail_ = parse_input(run);
+}
+
+protocol_handler::chunk protocol_handler::parse_input(std::vector<chunk>& run)
+{
+    stipple_inbuf buf;
+    buf.clear();
+    for (const chunk& c : run)
+        buf.add(c->data(), c->size());
+    network_instream in(buf);
+    stipple_buffer_state snapshot = buf;
+    try {
+        while (buf.remainder() >= msg_header::size) {
+            dispatch_message(in, buf);
+            snapshot = buf;
+        }
+    } catch (stream_error code) {
+        // An incomplete message waits, from its first byte, for the rest of its bytes.
+        if (code == err_buffer_exhausted)
+            buf = snapshot;
+    } catch (...) {
+        // Anything else stops the parse where it arose; the rest waits for the next receive.
+    }
+    chunk tail;
+    if (buf.remainder() > 0) {
+        std::vector<char> rest(buf.remainder());
+        for (char& c : rest)
+            buf >> c;
+        tail = std::make_unique<dynamic_buff_proxy>(rest.data(), std::uint32_t(rest.size()),
+                                                    key_.load());
+    }
+    run.clear();
+    return tail;
+}
+
+void protocol_handler::dispatch_message(network_instream& in, stipple_inbuf& buf)
+{
+    msg_header h;
+    msg_header::read(in, h);
+    const std::uint32_t payload =
+        h.total_length > msg_header::size ? h.total_length - msg_header::size : 0;
+    // Nothing of a message happens before all its bytes are here.
+    if (buf.remainder() < payload)
+        throw stream_error{err_buffer_exhausted};
+    body_reader body(in, buf, payload);
+    if (state_.state() == protocol_state::logged_out)
+        dispatch_logged_out(h, body);
+    else if (protocol_state::is_link_message(h.id)) {
+        body.finish();
+        if (h.id == msg_id::link_check)
+            send(msg_link_check_reply{});
+        else if (h.id == msg_id::keep_alive)
+            send(msg_keep_alive_reply{});
+    } else if (state_.is_allowed(h.id))
+        dispatch_allowed(h, body);
+    else
+        dispatch_refused(h, body);
+}
+
+void protocol_handler::dispatch_logged_out(const msg_header& h, body_reader& body)
+{
+    if (h.id != msg_id::login) {
+        body.finish();
+        msg_not_logged_in m;
+        m.session = state_.session();
+        send(m, false);
+        return;
+    }
+    if (h.total_length != 10) {
+        body.finish();
+        return;
+    }
+    unsigned short session = 0;
+    body.in() >> session;
+    state_.set_session(session);
+    msg_login_reply reply;
+    reply.words[0] = 1;
+    reply.words[1] = 2;
+    reply.words[2] = 9;
+    reply.words[3] = 9;
+    reply.major = protocol_state::version_major();
+    reply.minor = protocol_state::version_minor();
+    reply.build = protocol_state::version_build();
+    send(reply);
+    state_.set_state(protocol_state::logged_in);
+}
+
+void protocol_handler::dispatch_allowed(const msg_header& h, body_reader& body)
+{
+    switch (h.id) {
+    case msg_id::start_acquisition:
+    case msg_id::start_run:
+        start_acquisition(h, body);
+        return;
+    case msg_id::image_request:
+        request_image(body);
+        return;
+    case msg_id::position_sync:
+        sync_position(body);
+        return;
+    case msg_id::display_request: {
+        if (!body.holds(msg_display_request::body_size)) {
+            body.finish();
+            return;
+        }
+        msg_display_request m;
+        read(body.in(), m);
+        body.finish();
+        if (listener_)
+            listener_->request_display(m.image_id);
+        return;
+    }
+    case msg_id::msg_1660: {
+        msg_1660 m;
+        if (body.holds(msg_1660::body_size))
+            read(body.in(), m);
+        body.finish();
+        return;
+    }
+    case msg_id::status: {
+        if (!body.holds(msg_status::body_size)) {
+            body.finish();
+            return;
+        }
+        msg_status m;
+        read(body.in(), m);
+        body.finish();
+        if (listener_)
+            listener_->report_status(m.count, m.clock);
+        return;
+    }
+    default:
+        break;
+    }
+    body.finish();
+    switch (h.id) {
+    case msg_id::inventory_request: {
+        hw_inventory_wrapper_v1 inv;
+        inv.set_reserved(0);
+        inv.set_session(state_.session());
+        send_bytes(inv.total_length(), [&](out_stream_interface& out) { inv.write(out); });
+        return;
+    }
+    case msg_id::ready:
+        state_.set_state(protocol_state::ready);
+        return;
+    case msg_id::stop_acquisition:
+    case msg_id::stop_run:
+        if (listener_)
+            listener_->stop_acquisition();
+        state_.set_state(protocol_state::ready);
+        if (h.id == msg_id::stop_acquisition)
+            send(msg_stop_acquisition_ack{});
+        else
+            send(msg_stop_run_ack{});
+        return;
+    case msg_id::simulation_on:
+        if (listener_)
+            listener_->simulation_on();
+        state_.set_state(protocol_state::simulating);
+        send(msg_simulation_on_ack{});
+        return;
+    case msg_id::simulation_off:
+        if (listener_)
+            listener_->simulation_off();
+        state_.set_state(protocol_state::acquiring);
+        send(msg_simulation_off_ack{});
+        return;
+    default:
+        return;
+    }
+}
+
+void protocol_handler::dispatch_refused(const msg_header& h, body_reader& body)
+{
+    if (h.id == msg_id::image_request || h.id == msg_id::display_request) {
+        const bool image = h.id == msg_id::image_request;
+        // Too short to name the request: nothing to answer.
+        if (!body.holds(image ? msg_image_request::short_body : msg_display_request::body_size)) {
+            body.finish();
+            return;
+        }
+        msg_image_failed failed;
+        if (image) {
+            msg_image_request m;
+            read(body.in(), m);
+            failed.request_id = m.request_id;
+        } else {
+            msg_display_request m;
+            read(body.in(), m);
+            failed.request_id = m.image_id;
+        }
+        body.finish();
+        failed.code_a = 1;
+        failed.code_b = 2;
+        send(failed);
+        return;
+    }
+    body.finish();
+    msg_rejected rejected;
+    rejected.rejected_id = h.id;
+    send(rejected, false);
+}
+
+void protocol_handler::start_acquisition(const msg_header& h, body_reader& body)
+{
+    std::vector<char16_t> name(name_units, u'\0');
+    if (h.total_length < msg_header::size) {
+        std::copy(std::begin(default_name), std::end(default_name), name.begin());
+    } else {
+        const std::uint32_t units = std::min(body.length(), name_bytes_taken) / 2;
+        for (std::uint32_t i = 0; i < units; ++i) {
+            unsigned short unit = 0;
+            body.in() >> unit;
+            name[i] = char16_t(unit);
+        }
+    }
+    body.finish();
+    const bool run = h.id == msg_id::start_run;
+    if (listener_)
+        listener_->start_acquisition(name.data(), run);
+    state_.set_state(run ? protocol_state::running : protocol_state::acquiring);
+    if (run)
+        send(msg_start_run_ack{});
+    else
+        send(msg_start_acquisition_ack{});
+}
+
+void protocol_handler::request_image(body_reader& body)
+{
+    const bool long_form = body.length() == msg_image_request::long_body;
+    if (!long_form && body.length() != msg_image_request::short_body) {
+        body.finish();
+        return;
+    }
+    msg_image_request m;
+    if (long_form)
+        read_long_form(body.in(), m);
+    else
+        read(body.in(), m);
+    body.finish();
+    image_request request;
+    request.side = (m.flags & 1) ? 0 : 1;
+    request.position = m.position;
+    request.length = m.length;
+    request.id = m.request_id;
+    if (long_form)
+        request.second_position = std::uint32_t(m.position);
+    if (listener_)
+        listener_->request_image(&request, std::uint32_t(m.position), true);
+}
+
+void protocol_handler::sync_position(body_reader& body)
+{
+    if (!body.holds(msg_position_sync::body_size)) {
+        body.finish();
+        return;
+    }
+    msg_position_sync m;
+    read(body.in(), m);
+    body.finish();
+    if (!listener_)
+        return;
+    const bool accepted = listener_->map_position(&m);
+    msg_position_sync reply;
+    reply.clock = m.clock;
+    reply.flag = !accepted;
+    send(reply);
+}
+
+bool protocol_handler::check_link()
+{
+    if (!link_->is_connected()) {
+        drop_link();
+        return false;
+    }
+    if (state_.idle_timed_out()) {
+        send(msg_keep_alive{});
+        return true;
+    }
+    return state_.state() != protocol_state::logged_out;
+}
+
+void protocol_handler::drop_link()
+{
+    kept_tail_.reset();
+    if (state_.state() == protocol_state::logged_out)
+        return;
+    state_.set_state(protocol_state::logged_out);
+    state_.set_session(0);
+    if (listener_)
+        listener_->host_reset();
+}
+
+void protocol_handler::report_status(std::int32_t count, std::uint32_t clock)
+{
+    msg_status m;
+    m.count = count;
+    m.clock = clock;
+    send(m);
+}
+
+void protocol_handler::report_served(std::uint32_t request_id, std::int32_t position)
+{
+    msg_image_served m;
+    m.request_id = request_id;
+    m.position = position;
+    send(m);
+}
+
+void protocol_handler::report_failed(std::uint32_t request_id, bool second_kind)
+{
+    msg_image_failed m;
+    m.request_id = request_id;
+    m.code_a = second_kind ? 2 : 1;
+    m.code_b = second_kind ? 3 : 4;
+    send(m);
+}
+
+void protocol_handler::report_covered(std::uint32_t request_id, std::uint32_t covering_id)
+{
+    msg_image_covered m;
+    m.request_id = request_id;
+    m.covering_id = covering_id;
+    send(m);
+}
+
+template <class Record> void protocol_handler::send(Record record, bool with_session)
+{
+    record.header.reserved = 0;
+    record.header.session = with_session ? state_.session() : 0;
+    send_bytes(record.header.total_length, [&](out_stream_interface& out) { write(out, record); });
+}
+
+template <class Write>
+void protocol_handler::send_bytes(std::uint16_t total_length, Write write_record)
+{
+    auto_locker lock(&send_lock_);
+    try {
+        std::vector<unsigned char> buffer(total_length, 0);
+        send_buffer_.clear();
+        send_buffer_.add(buffer.data(), buffer.size());
+        out_.set_stream(send_buffer_);
+        write_record(out_);
+        // A message for a link that is down is dropped; the host thread's link check ends
+        // the session.
+        if (link_->is_connected()) {
+            link_->send(buffer.data(), total_length, key_.load());
+            state_.restart_stopwatch();
+        }
+        send_buffer_.clear();
+    } catch (...) {
+        // Senders are worker threads and the host thread: a failed compose loses the one
+        // message and nothing else.
+        send_buffer_.clear();
+    }
+}
