@@ -37,6 +37,18 @@ kelvane_jobs() {
     nproc 2>/dev/null || echo 4
 }
 
+# kelvane_test_jobs GIB: how many tests may run at once when each may take GIB of memory
+# (the track rings are large, and ThreadSanitizer multiplies what they touch); at least one,
+# at most one per core.
+kelvane_test_jobs() {
+    local per=$1 avail jobs
+    avail=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null)
+    jobs=$(( ${avail:-4} / per ))
+    [ "$jobs" -lt 1 ] && jobs=1
+    [ "$jobs" -gt "$(kelvane_jobs)" ] && jobs=$(kelvane_jobs)
+    echo "$jobs"
+}
+
 # kelvane_build DIR [cmake options...]
 kelvane_build() {
     local dir=$1

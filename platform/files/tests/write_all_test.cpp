@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fd/unique_fd.h"
 #include "platform/files/write_all.h"
 
 namespace {
@@ -21,13 +22,12 @@ class WriteAllTest : public testing::Test
         path_ = std::filesystem::temp_directory_path() /
                 ("kelvane_write_all_" + std::to_string(::getpid()) + "_" +
                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(fd_, 0);
+        fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        ASSERT_TRUE(fd_.valid());
     }
     void TearDown() override
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        fd_.reset();
         std::filesystem::remove(path_);
     }
 
@@ -40,36 +40,35 @@ class WriteAllTest : public testing::Test
     }
 
     std::filesystem::path path_;
-    int fd_ = -1;
+    fd::unique_fd fd_;
 };
 
-// Catches a text cut short or written twice: more than one write call's worth, NUL included.
+// Catches a text cut short or written twice: a large one, NUL bytes included.
 TEST_F(WriteAllTest, WritesEveryByte)
 {
     std::string text(3 * 1024 * 1024, 'x');
     text[17] = '\0';
     text.back() = 'y';
-    EXPECT_TRUE(files::write_all(fd_, text));
+    EXPECT_TRUE(files::write_all(fd_.get(), text));
     EXPECT_EQ(contents(), text);
 }
 
 // Catches an empty text treated as a failed write.
 TEST_F(WriteAllTest, EmptyTextSucceeds)
 {
-    EXPECT_TRUE(files::write_all(fd_, ""));
+    EXPECT_TRUE(files::write_all(fd_.get(), ""));
     EXPECT_EQ(contents(), "");
 }
 
 // Catches a failed write reported as done, or errno lost for the caller's report.
 TEST(WriteAllFailureTest, FullDeviceFailsWithItsErrno)
 {
-    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
+    const fd::unique_fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    if (!full.valid())
         GTEST_SKIP() << "no /dev/full";
     errno = 0;
-    EXPECT_FALSE(files::write_all(fd, "line\r\n"));
+    EXPECT_FALSE(files::write_all(full.get(), "line\r\n"));
     EXPECT_EQ(errno, ENOSPC);
-    ::close(fd);
 }
 
 } // namespace

@@ -454,9 +454,11 @@ void protocol_handler::send_bytes(std::uint16_t total_length, Write write_record
         write_record(out_);
         // A message for a link that is down is dropped; the host thread's link check ends
         // the session.
+        // The traffic is marked before the bytes leave, so that nothing the peer does after
+        // receiving them can come before the mark.
         if (link_->is_connected()) {
-            link_->send(buffer.data(), total_length, key_.load());
             state_.restart_stopwatch();
+            link_->send(buffer.data(), total_length, key_.load());
         }
         send_buffer_.clear();
     } catch (...) {

@@ -1,0 +1,90 @@
+#include <vector>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/ui/dialog_result.h"
+#include "platform/ui/message_box.h"
+#include "station/acquisition/serial/serial_message_sink.h"
+#include "station/ui/monitor/serial_error_box.h"
+
+namespace {
+
+class SerialErrorBoxTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { serial_message_sink::install(&box_); }
+    void TearDown() override
+    {
+        serial_message_sink::install(nullptr);
+        message_box::set_responder({});
+    }
+
+    serial_error_box box_;
+};
+
+// Catches a report that misses the box, a box given an owner window, other buttons or icon
+// than an error's OK alone, and texts garbled on their way from UTF-8.
+TEST_F(SerialErrorBoxTest, ReportShowsAnErrorBoxWithoutOwner)
+{
+    std::vector<message_box_request> seen;
+    message_box::set_responder([&](const message_box_request& request) {
+        seen.push_back(request);
+        return int(IDOK);
+    });
+    serial_message_sink::report("Kamera an /dev/ttyS1 antwortet nicht – bitte prüfen",
+                                "Kameraprüfung");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].parent, nullptr);
+    EXPECT_EQ(seen[0].text, QStringLiteral("Kamera an /dev/ttyS1 antwortet nicht – bitte prüfen"));
+    EXPECT_EQ(seen[0].caption, QStringLiteral("Kameraprüfung"));
+    EXPECT_EQ(seen[0].style, static_cast<unsigned>(MB_OK | MB_ICONERROR));
+}
+
+struct shown_box
+{
+    bool found = false;
+    bool has_parent = true;
+    Qt::WindowModality modality = Qt::NonModal;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QString text;
+    QString caption;
+};
+
+// Catches a real box that only blocks one window or none, or that is not an error box with OK
+// alone.
+TEST_F(SerialErrorBoxTest, RealBoxBlocksTheWholeProgram)
+{
+    shown_box seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        seen = {true,
+                box->parentWidget() != nullptr,
+                box->windowModality(),
+                box->icon(),
+                box->standardButtons(),
+                box->text(),
+                box->windowTitle()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(0);
+    box_.show_error("COM3 did not answer", "Camera check");
+
+    ASSERT_TRUE(seen.found);
+    EXPECT_FALSE(seen.has_parent);
+    EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(seen.text, QStringLiteral("COM3 did not answer"));
+    EXPECT_EQ(seen.caption, QStringLiteral("Camera check"));
+}
+
+} // namespace
