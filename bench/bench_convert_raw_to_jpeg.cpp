@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
+#include "bench/ratio_reporter.h"
 #include "station/acquisition/imagefiles/img_file_header.h"
 #include "station/acquisition/imagefiles/raw_image_files.h"
 
@@ -104,41 +105,19 @@ BENCHMARK(BM_BareLibjpeg)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 // Keeps each benchmark's median time per iteration (the median of its repetitions stands up
 // best to a busy machine) so the ratio can be printed after the run.
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void print_ratio() const
-    {
-        const auto station = times_.find("BM_ConvertRawToJpeg");
-        const auto bare = times_.find("BM_BareLibjpeg");
-        if (station == times_.end() || bare == times_.end() || bare->second <= 0)
-            return;
-        std::printf("convert_raw_to_jpeg / bare libjpeg: %.3f (%.2f ms / %.2f ms)\n",
-                    station->second / bare->second, station->second, bare->second);
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratio();
-    benchmark::Shutdown();
+    const int result = run_benchmarks(argc, argv, [](const ratio_reporter& r) {
+        const double station = r.nanoseconds("BM_ConvertRawToJpeg") / 1e6;
+        const double bare = r.nanoseconds("BM_BareLibjpeg") / 1e6;
+        if (station > 0 && bare > 0)
+            std::printf("convert_raw_to_jpeg / bare libjpeg: %.3f (%.2f ms / %.2f ms)\n",
+                        station / bare, station, bare);
+    });
     std::error_code ignored;
     std::filesystem::remove_all(work_folder(), ignored);
-    return 0;
+    return result;
 }

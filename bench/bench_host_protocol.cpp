@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
 #include "station/core/images/dynamic_buff_proxy.h"
 #include "station/host/binding/comm_base.h"
 #include "station/host/protocol/acq_bridge.h"
@@ -211,44 +212,25 @@ void bare_encode(benchmark::State& state)
 BENCHMARK(bare_encode)->Name("streams_bare_encode");
 
 // Keeps each benchmark's rate so the ratios can be printed last.
-class ratio_reporter : public benchmark::ConsoleReporter
+
+void print_ratio(const ratio_reporter& r, const std::string& ours, const std::string& reference,
+                 const std::string& what)
 {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto items = run.counters.find("items_per_second");
-            if (run.run_type == Run::RT_Iteration && items != run.counters.end())
-                rate_[run.benchmark_name()] = items->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void print_ratio(const std::string& ours, const std::string& reference,
-                     const std::string& what) const
-    {
-        const auto a = rate_.find(ours);
-        const auto b = rate_.find(reference);
-        if (a == rate_.end() || b == rate_.end())
-            return;
-        std::cout << what << ": " << a->second << " per second; bare streams: " << b->second
-                  << " per second; ratio " << b->second / a->second << "\n";
-    }
-
-  private:
-    std::map<std::string, double> rate_;
-};
+    const double a = r.counter(ours, "items_per_second");
+    const double b = r.counter(reference, "items_per_second");
+    if (a <= 0 || b <= 0)
+        return;
+    std::cout << what << ": " << a << " per second; bare streams: " << b << " per second; ratio "
+              << b / a << "\n";
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratio("handler_parse_dispatch", "streams_bare_decode",
-                         "host messages parsed and dispatched");
-    reporter.print_ratio("handler_report_send", "streams_bare_encode", "reports sent");
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv, [](const ratio_reporter& r) {
+        print_ratio(r, "handler_parse_dispatch", "streams_bare_decode",
+                    "host messages parsed and dispatched");
+        print_ratio(r, "handler_report_send", "streams_bare_encode", "reports sent");
+    });
 }

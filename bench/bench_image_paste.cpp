@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
 #include "station/core/images/mem_2D_buf.h"
 #include "station/core/images/memblock_proxy.h"
 
@@ -90,43 +91,22 @@ BENCHMARK(BM_paste_at_row_from_view);
 BENCHMARK(BM_paste_at_row_from_image);
 
 // Keeps each benchmark's time per frame so the ratios can be printed last.
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                ns_per_frame_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void print_ratios() const
-    {
-        const auto reference = ns_per_frame_.find("BM_memcpy");
-        if (reference == ns_per_frame_.end())
-            return;
-        for (const auto& [name, ns] : ns_per_frame_) {
-            if (name == reference->first)
-                continue;
-            std::cout << name << ": " << ns << " ns per frame, memcpy " << reference->second
-                      << " ns; speed relative to memcpy " << reference->second / ns
-                      << " (aim: at least 0.8)\n";
-        }
-    }
-
-  private:
-    std::map<std::string, double> ns_per_frame_;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv, [](const ratio_reporter& r) {
+        const double reference = r.nanoseconds("BM_memcpy");
+        if (reference <= 0)
+            return;
+        for (const std::string& name : r.names()) {
+            if (name == "BM_memcpy")
+                continue;
+            const double ns = r.nanoseconds(name);
+            std::cout << name << ": " << ns << " ns per frame, memcpy " << reference
+                      << " ns; speed relative to memcpy " << reference / ns
+                      << " (aim: at least 0.8)\n";
+        }
+    });
 }

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
 #include "platform/board/simulated_board.h"
 #include "station/acquisition/grabbers/proxy_grabber.h"
 #include "station/acquisition/grabbers/test_grabber.h"
@@ -178,42 +179,18 @@ BENCHMARK(BM_extract_and_write)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_request_to_served)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Keeps the per-iteration real times so the ratio can be printed after the run.
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const double ns = run.GetAdjustedRealTime() * 1000.0;
-            if (run.benchmark_name().find("BM_extract_and_write") == 0)
-                reference_ = ns;
-            else if (run.benchmark_name().find("BM_request_to_served") == 0)
-                server_ = ns;
-        }
-    }
-    void print_ratio() const
-    {
-        if (reference_ <= 0 || server_ <= 0)
-            return;
-        std::printf("request to served report: %.1f us, bare cut and write: %.1f us, ratio "
-                    "%.2f (aim < 1.3), %.0f requests/s with both cameras\n",
-                    server_ / 1000.0, reference_ / 1000.0, server_ / reference_, 1e9 / server_);
-    }
-
-  private:
-    double reference_ = 0;
-    double server_ = 0;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratio();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv, [](const ratio_reporter& r) {
+        const double reference = r.nanoseconds("BM_extract_and_write");
+        const double server = r.nanoseconds("BM_request_to_served");
+        if (reference <= 0 || server <= 0)
+            return;
+        std::printf("request to served report: %.1f us, bare cut and write: %.1f us, ratio "
+                    "%.2f (aim < 1.3), %.0f requests/s with both cameras\n",
+                    server / 1000.0, reference / 1000.0, server / reference, 1e9 / server);
+    });
 }

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
 #include "station/core/globals/locked_global.h"
 #include "station/core/log/log_clock.h"
 #include "station/core/log/system_logger.h"
@@ -57,23 +58,10 @@ BENCHMARK(BM_SessionLogRecord);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    struct ratio_reporter : benchmark::ConsoleReporter
-    {
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            ConsoleReporter::ReportRuns(runs);
-            for (const auto& run : runs) {
-                const double ns = run.GetAdjustedRealTime();
-                if (run.benchmark_name() == "BM_BareFormatAndKeep")
-                    bare_ = ns;
-                else if (bare_ > 0)
-                    std::printf("session log record / bare format and keep: %.2f\n", ns / bare_);
-            }
-        }
-        double bare_ = 0;
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv, [](const ratio_reporter& r) {
+        const double bare = r.nanoseconds("BM_BareFormatAndKeep");
+        const double record = r.nanoseconds("BM_SessionLogRecord");
+        if (bare > 0 && record > 0)
+            std::printf("session log record / bare format and keep: %.2f\n", record / bare);
+    });
 }

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
 #include "streams/network_instream.h"
 #include "streams/network_outstream.h"
 #include "streams/stipple_inbuf.h"
@@ -118,40 +119,18 @@ BENCHMARK(bench_streams)->Name("message_through_network_streams");
 BENCHMARK(bench_memcpy_byteswap)->Name("message_memcpy_byteswap");
 
 // Keeps each benchmark's time per message so the ratio can be printed last.
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void print_ratio() const
-    {
-        const auto streams = nanoseconds_.find("message_through_network_streams");
-        const auto reference = nanoseconds_.find("message_memcpy_byteswap");
-        if (streams == nanoseconds_.end() || reference == nanoseconds_.end())
-            return;
-        std::cout << "network streams: " << streams->second
-                  << " ns per message written and read; memcpy and byteswap: " << reference->second
-                  << " ns; ratio " << streams->second / reference->second << " (aim: under 3)\n";
-    }
-
-  private:
-    std::map<std::string, double> nanoseconds_;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratio();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv, [](const ratio_reporter& r) {
+        const double streams = r.nanoseconds("message_through_network_streams");
+        const double reference = r.nanoseconds("message_memcpy_byteswap");
+        if (streams <= 0 || reference <= 0)
+            return;
+        std::cout << "network streams: " << streams
+                  << " ns per message written and read; memcpy and byteswap: " << reference
+                  << " ns; ratio " << streams / reference << " (aim: under 3)\n";
+    });
 }

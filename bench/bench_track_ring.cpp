@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
 #include "platform/board/simulated_board.h"
 #include "station/acquisition/grabbers/test_grabber.h"
 #include "station/acquisition/trigger/camera_trigger.h"
@@ -123,44 +124,23 @@ BENCHMARK(BM_memcpy_image);
 BENCHMARK(BM_extract);
 
 // Keeps each benchmark's time per operation so that the ratios can be printed last.
-class ratio_reporter : public benchmark::ConsoleReporter
+
+void print_ratio(const ratio_reporter& r, const std::string& name, const std::string& reference)
 {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                ns_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void print_ratio(const std::string& name, const std::string& reference) const
-    {
-        const auto subject = ns_.find(name);
-        const auto base = ns_.find(reference);
-        if (subject == ns_.end() || base == ns_.end() || subject->second <= 0) {
-            return;
-        }
-        std::cout << name << ": " << subject->second << " ns, " << reference << " " << base->second
-                  << " ns; speed relative to memcpy " << base->second / subject->second
-                  << " (aim: at least 0.5)\n";
-    }
-
-  private:
-    std::map<std::string, double> ns_;
-};
+    const double subject = r.nanoseconds(name);
+    const double base = r.nanoseconds(reference);
+    if (subject <= 0 || base <= 0)
+        return;
+    std::cout << name << ": " << subject << " ns, " << reference << " " << base
+              << " ns; speed relative to memcpy " << base / subject << " (aim: at least 0.5)\n";
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratio("BM_add_frame", "BM_memcpy_frame");
-    reporter.print_ratio("BM_extract", "BM_memcpy_image");
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv, [](const ratio_reporter& r) {
+        print_ratio(r, "BM_add_frame", "BM_memcpy_frame");
+        print_ratio(r, "BM_extract", "BM_memcpy_image");
+    });
 }
