@@ -12,12 +12,12 @@
 #include "station/acquisition/imagefiles/image_file_name.h"
 #include "station/acquisition/imagefiles/img_file_header.h"
 #include "station/acquisition/requests/report_cmd.h"
-#include "station/acquisition/requests/sync_warning_sink.h"
 #include "station/core/geometry/adjust_image.h"
 #include "station/core/geometry/encoder_settings.h"
 #include "station/core/images/size_2D.h"
 #include "station/core/log/system_logger.h"
 #include "station/core/registry/registry.h"
+#include "station/core/texts/message_sink.h"
 #include "station/core/texts/string_source.h"
 
 namespace {
@@ -341,9 +341,9 @@ std::uint32_t image_request_server::check_camera_sync(bool check, const string_s
         const std::string caption = first_chars(text(desync_caption), caption_chars);
         warned_ = 1;
         if (ia > ib)
-            sync_warning_sink::show(text(desync_first_ahead), caption);
+            message_sink::report(message_sink::kind::warning, text(desync_first_ahead), caption);
         else if (ia < ib)
-            sync_warning_sink::show(text(desync_second_ahead), caption);
+            message_sink::report(message_sink::kind::warning, text(desync_second_ahead), caption);
     }
     return ia > ib ? a : b;
 }

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "platform/serial/tty_opener.h"
-#include "station/acquisition/serial/serial_message_sink.h"
 #include "station/core/config/KelvaneXML.h"
 #include "station/core/folders/file_system.h"
+#include "station/core/texts/message_sink.h"
 #include "station/core/texts/string_source.h"
 
 namespace {
@@ -152,6 +152,7 @@ bool camera_serial::send_and_collect(const std::string& name, const char* text)
 
 void camera_serial::report_missing(const std::string& name)
 {
-    serial_message_sink::report(string_source::format(missing_text, name.c_str()),
-                                string_source::get(missing_caption));
+    message_sink::report(message_sink::kind::error,
+                         string_source::format(missing_text, name.c_str()),
+                         string_source::get(missing_caption));
 }

@@ -4,9 +4,22 @@
 #include <cstring>
 #include <new>
 
-#include "station/core/images/image_message_sink.h"
+#include "station/core/texts/message_sink.h"
+#include "station/core/texts/string_source.h"
 
 namespace {
+
+// String numbers of the one operator message the image buffers give, and of its caption.
+constexpr std::uint32_t storage_failed_text = 142;
+constexpr std::uint32_t storage_failed_caption = 121;
+
+// Pixel storage that could not be obtained is told to the operator, from whichever thread
+// resized.
+void storage_failed()
+{
+    message_sink::report(message_sink::kind::error, string_source::get(storage_failed_text),
+                         string_source::get(storage_failed_caption));
+}
 
 std::uint64_t area(std::uint32_t w, std::uint32_t h)
 {
@@ -85,7 +98,7 @@ bool mem_2D_buf::resize(size_2D new_size)
         if (needed <= SIZE_MAX)
             storage_.reset(new (std::nothrow) std::uint8_t[needed]);
         if (!storage_) {
-            image_message_sink::storage_failed();
+            storage_failed();
             return false;
         }
         alloc_width_ = new_size.width;

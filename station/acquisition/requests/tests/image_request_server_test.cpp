@@ -14,12 +14,12 @@
 
 #include "station/acquisition/imagefiles/img_file_header.h"
 #include "station/acquisition/requests/image_request_server.h"
-#include "station/acquisition/requests/sync_warning_sink.h"
 #include "station/acquisition/requests/tests/scripted_grabber.h"
 #include "station/acquisition/requests/tests/server_test_support.h"
 #include "station/core/geometry/adjust_image.h"
 #include "station/core/geometry/encoder_settings.h"
 #include "station/core/registry/registry.h"
+#include "station/core/texts/message_sink.h"
 #include "station/core/texts/recording_string_source.h"
 
 // Packed fields are compared through a unary plus: the assertions bind references, which a
@@ -541,12 +541,12 @@ TEST_F(ImageRequestServerTest, DeferralWakesServeThread)
 
 namespace {
 
-class recording_sink : public sync_warning_sink
+class recording_sink : public message_sink
 {
   public:
-    void show_warning(const std::string& text, const std::string& caption) override
+    void show(kind k, const std::string& text, const std::string& caption) override
     {
-        boxes.push_back(caption + ": " + text);
+        boxes.push_back((k == kind::warning ? "" : "not a warning: ") + caption + ": " + text);
     }
     std::vector<std::string> boxes;
 };
@@ -557,11 +557,11 @@ class ImageRequestServerSyncTest : public ImageRequestServerTest
     void SetUp() override
     {
         ImageRequestServerTest::SetUp();
-        sync_warning_sink::install(&sink_);
+        message_sink::install(&sink_);
     }
     void TearDown() override
     {
-        sync_warning_sink::install(nullptr);
+        message_sink::install(nullptr);
         ImageRequestServerTest::TearDown();
     }
     void store_threshold(std::uint32_t value)

@@ -65,6 +65,7 @@ TEST_P(CameraSerialCheckTest, ChecksCamerasInOrder)
     for (const std::string& name : c.boxes)
         expected_texts.push_back("No answer from the camera on " + name + ".");
     EXPECT_EQ(environment.sink().texts, expected_texts);
+    EXPECT_EQ(environment.sink().errors, static_cast<int>(expected_texts.size()));
     for (const std::string& caption : environment.sink().captions)
         EXPECT_EQ(caption, "Cameras");
     if (!opener.ports().empty() && opener.ports()[0]->name == "COM1") {

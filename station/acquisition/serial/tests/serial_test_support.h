@@ -8,18 +8,20 @@
 
 #include <unistd.h>
 
-#include "station/acquisition/serial/serial_message_sink.h"
+#include "station/core/texts/message_sink.h"
 #include "station/core/texts/recording_string_source.h"
 
-struct recording_serial_sink : serial_message_sink
+struct recording_serial_sink : message_sink
 {
-    void show_error(const std::string& text, const std::string& caption) override
+    void show(kind k, const std::string& text, const std::string& caption) override
     {
+        errors += k == kind::error ? 1 : 0;
         texts.push_back(text);
         captions.push_back(caption);
     }
     std::vector<std::string> texts;
     std::vector<std::string> captions;
+    int errors = 0;
 };
 
 // Installs the texts and the sink for its lifetime and writes a configuration file.
@@ -34,11 +36,11 @@ class serial_environment
         std::filesystem::create_directories(dir_);
         std::ofstream(config()) << "<Kelvane>" << body << "</Kelvane>";
         string_source::install(&texts_);
-        serial_message_sink::install(&sink_);
+        message_sink::install(&sink_);
     }
     ~serial_environment()
     {
-        serial_message_sink::install(nullptr);
+        message_sink::install(nullptr);
         string_source::install(nullptr);
         std::filesystem::remove_all(dir_);
     }

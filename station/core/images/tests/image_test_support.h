@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "station/core/images/image_message_sink.h"
 #include "station/core/images/mem_2D_buf.h"
 #include "station/core/images/memblock_proxy.h"
+#include "station/core/texts/message_sink.h"
+#include "station/core/texts/recording_string_source.h"
 
 // A pixel value that differs between any two of the first 65536 rows somewhere in a row.
 inline std::uint8_t pattern(std::uint32_t x, std::uint32_t y)
@@ -77,14 +80,26 @@ class padded_view
     memblock_proxy view_;
 };
 
-class recording_sink : public image_message_sink
+// Records the operator messages, with the texts of the string numbers as "text <n>".
+class recording_sink : public message_sink
 {
   public:
-    recording_sink() { install(this); }
-    ~recording_sink() override { install(nullptr); }
-    void show_error(unsigned text_id, unsigned caption_id) override
+    recording_sink() : texts_({{142, "text 142"}, {121, "text 121"}})
     {
-        shown.emplace_back(text_id, caption_id);
+        string_source::install(&texts_);
+        install(this);
     }
-    std::vector<std::pair<unsigned, unsigned>> shown;
+    ~recording_sink() override
+    {
+        install(nullptr);
+        string_source::install(nullptr);
+    }
+    void show(kind k, const std::string& text, const std::string& caption) override
+    {
+        shown.emplace_back(k == kind::error ? "error" : "warning", text, caption);
+    }
+    std::vector<std::tuple<std::string, std::string, std::string>> shown;
+
+  private:
+    recording_string_source texts_;
 };

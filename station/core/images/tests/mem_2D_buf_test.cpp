@@ -69,7 +69,8 @@ TEST(MemBufResizeTest, FailedAllocationLeavesImageEmpty)
         EXPECT_EQ(img.allocated_height(), 0u);
     }
     ASSERT_EQ(sink.shown.size(), 2u);
-    EXPECT_EQ(sink.shown[0], std::make_pair(142u, 121u));
+    EXPECT_EQ(sink.shown[0], std::make_tuple(std::string("error"), std::string("text 142"),
+                                             std::string("text 121")));
     img.fill(7);
     img.fill_row(0, 7);
     EXPECT_TRUE(img.resize({8, 8}));

@@ -8,40 +8,55 @@
 
 #include "platform/ui/dialog_result.h"
 #include "platform/ui/message_box.h"
-#include "station/acquisition/serial/serial_message_sink.h"
-#include "station/ui/monitor/serial_error_box.h"
+#include "station/core/texts/message_sink.h"
+#include "station/ui/look/window_message_sink.h"
 
 namespace {
 
-class SerialErrorBoxTest : public ::testing::Test
+class WindowMessageSinkTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { serial_message_sink::install(&box_); }
+    void SetUp() override { message_sink::install(&box_); }
     void TearDown() override
     {
-        serial_message_sink::install(nullptr);
+        message_sink::install(nullptr);
         message_box::set_responder({});
     }
 
-    serial_error_box box_;
+    window_message_sink box_;
 };
 
 // Catches a report that misses the box, a box given an owner window, other buttons or icon
 // than an error's OK alone, and texts garbled on their way from UTF-8.
-TEST_F(SerialErrorBoxTest, ReportShowsAnErrorBoxWithoutOwner)
+TEST_F(WindowMessageSinkTest, ReportShowsAnErrorBoxWithoutOwner)
 {
     std::vector<message_box_request> seen;
     message_box::set_responder([&](const message_box_request& request) {
         seen.push_back(request);
         return int(IDOK);
     });
-    serial_message_sink::report("Kamera an /dev/ttyS1 antwortet nicht – bitte prüfen",
-                                "Kameraprüfung");
+    message_sink::report(message_sink::kind::error,
+                         "Kamera an /dev/ttyS1 antwortet nicht – bitte prüfen", "Kameraprüfung");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].parent, nullptr);
     EXPECT_EQ(seen[0].text, QStringLiteral("Kamera an /dev/ttyS1 antwortet nicht – bitte prüfen"));
     EXPECT_EQ(seen[0].caption, QStringLiteral("Kameraprüfung"));
     EXPECT_EQ(seen[0].style, static_cast<unsigned>(MB_OK | MB_ICONERROR));
+}
+
+// Catches a warning shown as an error (or with other buttons) and a warning given an owner.
+TEST_F(WindowMessageSinkTest, WarningShowsAnExclamationBoxWithoutOwner)
+{
+    std::vector<message_box_request> seen;
+    message_box::set_responder([&](const message_box_request& request) {
+        seen.push_back(request);
+        return int(IDOK);
+    });
+    message_sink::report(message_sink::kind::warning, "The cameras drift apart", "Sync");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].parent, nullptr);
+    EXPECT_EQ(seen[0].text, QStringLiteral("The cameras drift apart"));
+    EXPECT_EQ(seen[0].style, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
 }
 
 struct shown_box
@@ -57,7 +72,7 @@ struct shown_box
 
 // Catches a real box that only blocks one window or none, or that is not an error box with OK
 // alone.
-TEST_F(SerialErrorBoxTest, RealBoxBlocksTheWholeProgram)
+TEST_F(WindowMessageSinkTest, RealBoxBlocksTheWholeProgram)
 {
     shown_box seen;
     QTimer poll;
@@ -76,7 +91,7 @@ TEST_F(SerialErrorBoxTest, RealBoxBlocksTheWholeProgram)
         box->button(QMessageBox::Ok)->click();
     });
     poll.start(0);
-    box_.show_error("COM3 did not answer", "Camera check");
+    box_.show(message_sink::kind::error, "COM3 did not answer", "Camera check");
 
     ASSERT_TRUE(seen.found);
     EXPECT_FALSE(seen.has_parent);
