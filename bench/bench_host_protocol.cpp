@@ -16,6 +16,7 @@
 #include "station/host/protocol/acq_target.h"
 #include "station/host/protocol/host_messages.h"
 #include "station/host/protocol/protocol_handler.h"
+#include "station/host/protocol/tests/handler_fixture.h"
 #include "streams/network_instream.h"
 #include "streams/network_outstream.h"
 #include "streams/stipple_inbuf.h"
@@ -23,7 +24,9 @@
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
+using host_test::bytes;
+using host_test::put16;
+using host_test::put32;
 
 constexpr int messages_per_block = 4 * 64;
 
@@ -58,18 +61,6 @@ class null_target : public acq_target
     void start_acquisition(const char16_t*, bool) override {}
     void set_line_scale(float) override {}
 };
-
-void put16(bytes& b, std::uint16_t v)
-{
-    b.push_back(std::uint8_t(v >> 8));
-    b.push_back(std::uint8_t(v));
-}
-
-void put32(bytes& b, std::uint32_t v)
-{
-    put16(b, std::uint16_t(v >> 16));
-    put16(b, std::uint16_t(v));
-}
 
 void header(bytes& b, std::uint16_t total, std::uint16_t id)
 {

@@ -17,21 +17,12 @@
 #include "station/host/binding/comm_controller.h"
 #include "station/host/binding/proxy_comm_controller.h"
 #include "station/host/binding/tests/exe_link_config.h"
+#include "station/host/binding/tests/wait_for.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class F> bool wait_for(F condition, std::chrono::milliseconds deadline = 20s)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using host_test::wait_for;
 
 // A host stand-in: listens on 127.0.0.1 at a free port and accepts one connection.
 class loopback_host

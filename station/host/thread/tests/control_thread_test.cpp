@@ -9,6 +9,7 @@
 #include "runtime/thread_engine.h"
 #include "runtime/win_dispatcher.h"
 #include "station/core/images/dynamic_buff_proxy.h"
+#include "station/host/binding/tests/wait_for.h"
 #include "station/host/protocol/acq_bridge.h"
 #include "station/host/protocol/host_messages.h"
 #include "station/host/protocol/tests/handler_fixture.h"
@@ -19,17 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace host_test;
-
-template <class F> bool wait_for(F condition, std::chrono::milliseconds deadline = 20s)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // A link that counts opens and closes and can refuse to open.
 class counting_link : public recording_link

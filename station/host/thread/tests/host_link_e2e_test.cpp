@@ -13,6 +13,7 @@
 #include "station/core/images/dynamic_buff_proxy.h"
 #include "station/host/binding/comm_controller.h"
 #include "station/host/binding/tests/exe_link_config.h"
+#include "station/host/binding/tests/wait_for.h"
 #include "station/host/clocksync/position_mapper_v1.h"
 #include "station/host/protocol/acq_target.h"
 #include "station/host/protocol/host_messages.h"
@@ -25,17 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using host_test::exe_link_config;
 using host_test::host_sim_process;
-
-template <class F> bool wait_for(F condition, std::chrono::milliseconds deadline = 20s)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using host_test::wait_for;
 
 // The main dialog's part: answers image requests with reports from a worker thread, a status
 // request with its own count, and clock samples through the station's position mapper.
