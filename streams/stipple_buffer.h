@@ -12,11 +12,13 @@
 #include "streams/stipple_buffer_state.h"
 #include "streams/stream_error.h"
 
-// One caller-owned run of bytes; a list never holds an empty or null one.
+// One caller-owned run of bytes; a list never holds an empty or null one. start is the
+// number of bytes listed before it, so a position can be checked without walking the list.
 template <typename Byte> struct stipple_segment
 {
     Byte* data;
     std::uint32_t length;
+    std::uint32_t start;
 };
 
 template <typename Byte> class stipple_buffer
@@ -39,7 +41,7 @@ template <typename Byte> class stipple_buffer
             return;
         if (n > max_size - state_.size_)
             throw std::length_error("stipple buffer would reach 2^31 bytes");
-        segments_.push_back({p, static_cast<std::uint32_t>(n)});
+        segments_.push_back({p, static_cast<std::uint32_t>(n), state_.size_});
         state_.size_ += static_cast<std::uint32_t>(n);
         state_.remainder_ += static_cast<std::uint32_t>(n);
         ++state_.change_counter_;
@@ -53,10 +55,13 @@ template <typename Byte> class stipple_buffer
 
     const stipple_buffer_state& state() const { return state_; }
 
-    // The size is the only guard: a snapshot of other content is ignored.
+    // A snapshot of other content is ignored. Beyond the size, its position must name a byte
+    // of the current list that lies as far from the start as its remainder says: a snapshot
+    // taken before a clear and applied after a refill of the same size with other segments
+    // would otherwise send the next read or write past the list.
     void restore(const stipple_buffer_state& s)
     {
-        if (s.size_ == state_.size_)
+        if (s.size_ == state_.size_ && designates_position(s))
             state_ = s;
     }
 
@@ -105,6 +110,16 @@ template <typename Byte> class stipple_buffer
     }
 
   private:
+    bool designates_position(const stipple_buffer_state& s) const
+    {
+        if (s.segment_index_ == segments_.size())
+            return s.offset_ == 0 && s.remainder_ == 0;
+        if (s.segment_index_ > segments_.size())
+            return false;
+        const stipple_segment<Byte>& seg = segments_[s.segment_index_];
+        return s.offset_ < seg.length && s.remainder_ == s.size_ - seg.start - s.offset_;
+    }
+
     // Checked before anything moves, so an exhausted buffer keeps its position
     // and the caller's destination keeps its value.
     void check(std::uint32_t w) const

@@ -30,8 +30,8 @@ class STROVA64_API stipple_inbuf : public in_stream_interface
 
     // Snapshot of the position.
     operator stipple_buffer_state() const;
-    // Rewinds to a snapshot taken while the buffer had the same size; otherwise
-    // changes nothing.
+    // Rewinds to a snapshot taken while the buffer had the same size and whose position
+    // is a byte of the current segments; otherwise changes nothing.
     stipple_inbuf& operator=(const stipple_buffer_state& s);
 
     // Each read throws err_buffer_exhausted, moving nothing, when too few bytes

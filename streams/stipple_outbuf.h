@@ -31,8 +31,8 @@ class STROVA64_API stipple_outbuf : public out_stream_interface
 
     // Snapshot of the position.
     operator stipple_buffer_state() const;
-    // Rewinds to a snapshot taken while the buffer had the same size; otherwise
-    // changes nothing.
+    // Rewinds to a snapshot taken while the buffer had the same size and whose position
+    // is a byte of the current segments; otherwise changes nothing.
     stipple_outbuf& operator=(const stipple_buffer_state& s);
 
     // Each write throws err_buffer_exhausted, writing nothing, when too little

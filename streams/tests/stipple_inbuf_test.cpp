@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -218,6 +219,77 @@ TEST_F(StippleInbufTest, SegmentReaching2To31BytesIsRefused)
     in_.add(first_.data(), 0x7FFFFFFFul - 8);
     EXPECT_EQ(in_.get_size(), 0x7FFFFFFFul);
 }
+
+// A snapshot taken before a clear and restored after the buffer was refilled to the same
+// size with other segments. The segments are cut from one 8-byte run each time.
+struct stale_snapshot_case
+{
+    const char* name;
+    std::vector<std::uint32_t> old_layout;
+    std::uint32_t consumed;
+    std::vector<std::uint32_t> new_layout;
+    // A snapshot that still names the same byte of the new list is taken, as any other is.
+    bool applies;
+};
+
+void PrintTo(const stale_snapshot_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void add_layout(stipple_inbuf& in, const unsigned char* run, const std::vector<std::uint32_t>& l)
+{
+    for (std::uint32_t n : l) {
+        in.add(run, n);
+        run += n;
+    }
+}
+
+class StippleInbufStaleSnapshotTest : public testing::TestWithParam<stale_snapshot_case>
+{
+};
+
+// Catches a restore that takes a snapshot whose segment index, offset or remainder does not
+// fit the current list, after which reads walk past the segments.
+TEST_P(StippleInbufStaleSnapshotTest, RestoreOutsideTheCurrentListChangesNothing)
+{
+    const stale_snapshot_case& c = GetParam();
+    stipple_inbuf in;
+    stipple_buffer_state stale;
+    {
+        const std::vector<unsigned char> old_run{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
+        add_layout(in, old_run.data(), c.old_layout);
+        in.skip(c.consumed);
+        stale = in;
+        in.clear();
+    }
+    const std::array<unsigned char, 8> run{0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
+    add_layout(in, run.data(), c.new_layout);
+    const position before = where(in);
+    in = stale;
+    const std::uint32_t start = c.applies ? c.consumed : 0;
+    if (c.applies)
+        EXPECT_EQ(where(in), (position{stale.segment_index(), stale.offset(), stale.remainder()}));
+    else
+        EXPECT_EQ(where(in), before);
+    bytes rest(in.remainder());
+    for (unsigned char& b : rest)
+        in >> b;
+    EXPECT_EQ(rest, bytes(run.begin() + start, run.end()));
+    unsigned char past = 0;
+    EXPECT_THROW(in >> past, stream_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, StippleInbufStaleSnapshotTest,
+                         testing::ValuesIn(std::vector<stale_snapshot_case>{
+                             {"IndexPastTheList", {2, 2, 2, 2}, 7, {4, 4}, false},
+                             {"OffsetPastTheSegment", {3, 5}, 7, {5, 3}, false},
+                             {"RemainderDisagreesWithPosition", {2, 2, 4}, 5, {4, 2, 2}, false},
+                             {"UsedUpPositionInsideTheList", {8}, 8, {4, 4}, false},
+                             {"SameLayoutStillApplies", {3, 5}, 4, {3, 5}, true},
+                             {"UsedUpOnUsedUpApplies", {2, 6}, 8, {5, 3}, true},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The host's framing: an 8-byte header (u16 total length, u16 session,
 // u16 reserved, u16 id) and, for id 0x1630, an i32 position and a u32 length.

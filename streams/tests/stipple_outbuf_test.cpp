@@ -1,5 +1,8 @@
 #include <array>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,5 +98,74 @@ TEST_F(StippleOutbufTest, CopyWritesIndependentlyIntoTheSameMemory)
     EXPECT_EQ(first_[0], 0x22);
     EXPECT_EQ(copy.remainder(), 7u);
 }
+
+// A snapshot taken before a clear and restored after the buffer was refilled to the same
+// size with other segments, cut from one 8-byte run each time; the old run is gone by then.
+struct stale_snapshot_case
+{
+    const char* name;
+    std::vector<std::uint32_t> old_layout;
+    std::uint32_t written;
+    std::vector<std::uint32_t> new_layout;
+    bool applies;
+};
+
+void PrintTo(const stale_snapshot_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void add_layout(stipple_outbuf& out, unsigned char* run, const std::vector<std::uint32_t>& l)
+{
+    for (std::uint32_t n : l) {
+        out.add(run, n);
+        run += n;
+    }
+}
+
+class StippleOutbufStaleSnapshotTest : public testing::TestWithParam<stale_snapshot_case>
+{
+};
+
+// Catches a restore that takes a snapshot whose segment index, offset or room does not fit
+// the current list, after which writes go through a segment that is no longer listed.
+TEST_P(StippleOutbufStaleSnapshotTest, RestoreOutsideTheCurrentListChangesNothing)
+{
+    const stale_snapshot_case& c = GetParam();
+    stipple_outbuf out;
+    stipple_buffer_state stale;
+    {
+        std::vector<unsigned char> old_run(8, 0);
+        add_layout(out, old_run.data(), c.old_layout);
+        out.skip(c.written);
+        stale = out;
+        out.clear();
+    }
+    std::array<unsigned char, 8> run{};
+    run.fill(0xEE);
+    add_layout(out, run.data(), c.new_layout);
+    out = stale;
+    const std::uint32_t start = c.applies ? c.written : 0;
+    EXPECT_EQ(out.remainder(), 8u - start);
+    unsigned char value = 0x30;
+    while (out.remainder() > 0)
+        out << value++;
+    EXPECT_THROW(out << value, stream_error);
+    std::array<unsigned char, 8> expected{};
+    expected.fill(0xEE);
+    for (std::uint32_t i = start; i < 8; ++i)
+        expected[i] = static_cast<unsigned char>(0x30 + i - start);
+    EXPECT_EQ(run, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, StippleOutbufStaleSnapshotTest,
+                         testing::ValuesIn(std::vector<stale_snapshot_case>{
+                             {"IndexPastTheList", {2, 2, 2, 2}, 7, {4, 4}, false},
+                             {"OffsetPastTheSegment", {3, 5}, 7, {5, 3}, false},
+                             {"RoomDisagreesWithPosition", {2, 2, 4}, 5, {4, 2, 2}, false},
+                             {"FullPositionInsideTheList", {8}, 8, {4, 4}, false},
+                             {"SameLayoutStillApplies", {3, 5}, 4, {3, 5}, true},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
