@@ -67,7 +67,9 @@ test_grabber::test_grabber()
       frame_scale_(static_cast<double>(frame_lines) /
                    std::max(encoder_settings::global().lines_per_sixteenth(), 1)),
       ring_frames_(ring_frames_of(encoder_settings::global())),
-      ring_lines_(ring_frames_ * frame_lines), ring_(ring_lines_ * line_bytes)
+      ring_lines_(ring_frames_ * frame_lines), ring_(ring_lines_ * line_bytes),
+      // A range at most per frame; one more for the range of the frame just stored.
+      safe_lines_(ring_.data() != nullptr ? ring_frames_ + 1 : 1)
 {
     if (ring_.data() == nullptr) {
         debug_print("track ring: %" PRIu64 " bytes could not be mapped: %s\n",
@@ -102,6 +104,9 @@ void test_grabber::reset()
     simulation_.store(0, std::memory_order_relaxed);
     tracked_lines_ = 0;
     bad_lines_ = 0;
+    safe_lines_.clear();
+    cut_lag_ = 0;
+    cut_lag_known_ = false;
     if (ring_.data() != nullptr) {
         std::memset(ring_.data(), reset_value, static_cast<std::size_t>(ring_.size()));
     }
@@ -127,7 +132,10 @@ void test_grabber::add_frame(const _matrix_2D& frame)
         std::uint32_t sum = 0;
         const line_segment safe = hysteresis_.update(&sum, stored);
         // A point is what the hysteresis answers when nothing became safe: it adds no line.
-        tracked_lines_ += safe.is_point() ? 0 : safe.length();
+        if (!safe.is_point()) {
+            tracked_lines_ += safe.length();
+            note_safe_lines(safe, stored);
+        }
         bad_lines_ = stored > tracked_lines_ ? stored - tracked_lines_ : 0;
     } else {
         std::memset(destination, simulated_value, frame_bytes);
@@ -135,6 +143,35 @@ void test_grabber::add_frame(const _matrix_2D& frame)
     if (frame_command_) {
         frame_command_->do_cmd();
     }
+}
+
+// The hysteresis counts the lines of a range back from the lines stored, one per encoder
+// position, from the position it has just given the tracker: the line of travelled distance
+// d is d + stored - travelled, whatever was stored before. The cut has always started a fixed
+// lag after that line (the positions the hysteresis keeps back at the start of a run, less
+// the two lines of its first range), and the operator's image offset is calibrated against
+// it, so the lag stays: in steady forward travel every cut lands where it always did.
+void test_grabber::note_safe_lines(const line_segment& safe, std::uint32_t stored)
+{
+    const std::int64_t travelled = tracker_.travelled();
+    if (!cut_lag_known_) {
+        cut_lag_ = travelled - static_cast<std::int64_t>(tracked_lines_);
+        cut_lag_known_ = true;
+    }
+    const std::int64_t line_less_distance = static_cast<std::int64_t>(stored) - travelled;
+    safe_lines_.add(std::int64_t{safe.min_position()} - line_less_distance,
+                    std::int64_t{safe.max_position()} - line_less_distance,
+                    line_less_distance + cut_lag_);
+    safe_lines_.forget_lines_before(oldest_distance());
+}
+
+// Where on the ring (in encoder positions, before the reduction factor) the travelled
+// distance lies. Until a range has been handed out, by the lines stored and not tracked.
+std::int64_t test_grabber::ring_distance(std::int64_t distance) const
+{
+    std::int64_t offset = bad_lines_;
+    safe_lines_.offset_at(distance, &offset);
+    return distance + offset;
 }
 
 std::uint32_t test_grabber::scaled(std::uint32_t position) const
@@ -205,7 +242,7 @@ bool test_grabber::extract(std::uint32_t start_position, mem_buf_proxy* image,
     if (!cut_start(line, span, &distance)) {
         return false;
     }
-    const std::int64_t start = distance + bad_lines_;
+    const std::int64_t start = ring_distance(distance);
     const std::int64_t end = start + span;
     log_debug_record(distance, start, line);
     if (end > newest_distance()) {
@@ -232,7 +269,7 @@ void test_grabber::log_debug_record(std::int64_t distance, std::int64_t start, s
     std::snprintf(text, sizeof text,
                   "VTracker Line: %" PRId64 ", Start_Line: %" PRId64
                   ", num_bad_lines: %d for start_pos: %d",
-                  distance, start, static_cast<int>(bad_lines_), static_cast<int>(line));
+                  distance, start, static_cast<int>(start - distance), static_cast<int>(line));
     system_logger().log_debug(text);
 }
 
@@ -306,10 +343,11 @@ bool test_grabber::still_available(std::uint32_t position)
     if (distance == 0xFFFFFFFFu) {
         return true;
     }
-    std::int64_t start = static_cast<std::int64_t>(distance) + bad_lines_;
+    std::int64_t first = distance;
     if (!tracker_.is_forward()) {
-        start -= image_rows_ * factor_;
+        first -= image_rows_ * factor_;
     }
+    const std::int64_t start = ring_distance(first);
     const std::int64_t half_ring = static_cast<std::int64_t>(ppi_) * half_ring_inches;
     return newest_distance() - half_ring <= start + 512;
 }
@@ -321,7 +359,7 @@ bool test_grabber::range_ready(std::uint32_t position, std::int32_t lines)
     if (!cut_start(scaled(position), span, &distance)) {
         return false;
     }
-    const std::int64_t end = distance + bad_lines_ + span;
+    const std::int64_t end = ring_distance(distance) + span;
     return end <= newest_distance() && end > oldest_distance();
 }
 

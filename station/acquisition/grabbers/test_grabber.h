@@ -6,8 +6,10 @@
 //
 // Distances (the tracker's, the bad lines, the newest and oldest lines of the checks) count
 // encoder positions; with a reduction factor f one ring line, and one row of a cut image,
-// covers f of them. Grey values: 128 a reset ring, 64 a frame stored while simulating, 192
-// lines the ring no longer holds.
+// covers f of them. A distance is found on the ring through the correspondence that the
+// hysteresis handed out when its lines became safe, kept for the ring's span, so lines
+// stored later (a stop, a turn) do not move a stretch already passed. Grey values: 128 a
+// reset ring, 64 a frame stored while simulating, 192 lines the ring no longer holds.
 #pragma once
 
 #include <atomic>
@@ -16,6 +18,7 @@
 
 #include "platform/memory/anonymous_mapping.h"
 #include "station/acquisition/grabbers/grabber.h"
+#include "station/acquisition/positions/distance_line_map.h"
 #include "station/acquisition/positions/pos_hyster.h"
 #include "station/acquisition/positions/vtracker.h"
 #include "station/core/images/mem_2D_buf.h"
@@ -77,6 +80,8 @@ class test_grabber : public grabber
     std::uint64_t oldest_frame() const;
     std::int64_t newest_distance() const;
     std::int64_t oldest_distance() const;
+    void note_safe_lines(const line_segment& safe, std::uint32_t stored);
+    std::int64_t ring_distance(std::int64_t distance) const;
     void log_debug_record(std::int64_t distance, std::int64_t start, std::uint32_t line);
     bool cut(std::int64_t first_line, mem_buf_proxy* image, std::uint32_t width,
              std::uint32_t rows);
@@ -90,6 +95,10 @@ class test_grabber : public grabber
     std::uint32_t bad_lines_ = 0;
     VTracker tracker_;
     PosHyster hysteresis_;
+    // How far the cut stays behind the line the hysteresis names (see note_safe_lines);
+    // taken at the first range after a reset.
+    std::int64_t cut_lag_ = 0;
+    bool cut_lag_known_ = false;
     std::atomic<float> line_scale_{1.0f};
     std::uint32_t debug_countdown_;
     std::uint32_t factor_;
@@ -101,4 +110,7 @@ class test_grabber : public grabber
     std::uint64_t ring_lines_;
     memory::anonymous_mapping ring_;
     mem_2D_buf scratch_;
+    // The ring distance of each travelled distance handed out since the last reset; room for
+    // a range per frame the ring holds, built after the ring.
+    distance_line_map safe_lines_;
 };

@@ -51,6 +51,8 @@ class VTracker
     // Back to no position taken; direction and PPI stay.
     void reset();
     void set_travelled(std::uint32_t distance) { distance_ = distance; }
+    // The travelled distance at the current position.
+    std::uint32_t travelled() const { return distance_; }
     bool is_started() const { return started_; }
 
   private:

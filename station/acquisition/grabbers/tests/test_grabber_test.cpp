@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -240,6 +241,127 @@ TEST_F(TestGrabberTest, StoppedFramesShiftLaterImagesByWholeFrames)
     ASSERT_TRUE(ring_->extract(position, &image, &status));
     // Position 9000 was passed 10 frames later than a vehicle without stop would have.
     EXPECT_TRUE(rows_hold(image, 0, 2303, position + forward_bad_lines + 10 * 128));
+}
+
+// What the vehicle does between two cuts of a stretch it has passed.
+struct pause_case
+{
+    std::string name;
+    std::uint32_t frames;
+    std::vector<std::int32_t> moves; // repeated over the frames
+};
+
+const pause_case pause_cases[] = {
+    {"StandsOneFrame", 1, {0}},
+    {"StandsTwentyFrames", 20, {0}},
+    {"StandsFourHundredFrames", 400, {0}},
+    {"RocksInsideTheDeadBand", 40, {64, -64}},
+    {"CreepsInsideTheDeadBand", 7, {16}},
+};
+
+void PrintTo(const pause_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TestGrabberPauseTest : public track_ring_fixture,
+                             public testing::WithParamInterface<pause_case>
+{
+};
+
+// Catches lines stored while the vehicle stands or rocks moving a stretch passed before:
+// the cut after the pause, and after the vehicle has gone on, must be the cut before it.
+TEST_P(TestGrabberPauseTest, StretchPassedBeforeIsCutAlike)
+{
+    const pause_case& c = GetParam();
+    make_ring(96);
+    feed(200);
+    const std::uint32_t start = 3000;
+    mem_buf_proxy before;
+    sentinel(before);
+    std::uint32_t status = 9;
+    ASSERT_TRUE(ring_->extract(start, &before, &status));
+    ASSERT_TRUE(rows_hold(before, 0, 2303, 6 * start + forward_bad_lines));
+    for (std::uint32_t i = 0; i < c.frames; ++i) {
+        feed(1, c.moves[i % c.moves.size()]);
+    }
+    const auto same_cut = [&](const char* when) {
+        mem_buf_proxy after;
+        sentinel(after);
+        EXPECT_TRUE(ring_->range_ready(start, 2304)) << when;
+        EXPECT_TRUE(ring_->still_available(start)) << when;
+        ASSERT_TRUE(ring_->extract(start, &after, &status)) << when;
+        EXPECT_EQ(status, 0u);
+        EXPECT_EQ(std::memcmp(after.data(), before.data(), 512 * 2304), 0)
+            << when << ": row 0 holds line " << tag_at(after, 0) << ", before "
+            << tag_at(before, 0);
+    };
+    same_cut("after the pause");
+    feed(30);
+    same_cut("once the vehicle went on");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, TestGrabberPauseTest, testing::ValuesIn(pause_cases),
+                         [](const auto& info) { return info.param.name; });
+
+class TestGrabberTurnTest : public track_ring_fixture, public testing::WithParamInterface<int>
+{
+};
+
+// Catches a turn counted twice (by the tracker's distance and again by the lines the
+// hysteresis never hands out at a turn), which moves every later cut on for good: after n
+// back-and-forths a stretch passed after the last turn must lie as far behind the line the
+// camera took there as in forward travel, to the line, and the deferral checks must see the
+// same lines as the cut.
+TEST_P(TestGrabberTurnTest, StretchAfterTheLastTurnKeepsTheForwardLag)
+{
+    make_ring(16);
+    feed(40);
+    for (int i = 0; i < GetParam(); ++i) {
+        feed(5, -128);
+        feed(8, 128);
+    }
+    // In forward travel from the start position p lands on ring line p + 126, and the camera
+    // took it on line p - 1.
+    const std::int64_t forward_lag = forward_bad_lines + 1;
+    const std::int32_t turn = GetParam() > 0 ? position_ - 8 * 128 : 0;
+    const auto start = static_cast<std::uint32_t>(turn + 3 * 128 + 37);
+    mem_buf_proxy image;
+    std::uint32_t status = 0;
+    bool served = false;
+    for (int frame = 0; frame < 40 && !served; ++frame) {
+        sentinel(image);
+        const bool ready = ring_->range_ready(start, 2304);
+        served = ring_->extract(start, &image, &status);
+        EXPECT_EQ(served, ready) << "after " << frame << " more frames";
+        EXPECT_TRUE(ring_->still_available(start));
+        if (!served) {
+            feed(1);
+        }
+    }
+    ASSERT_TRUE(served);
+    EXPECT_EQ(status, 0u);
+    EXPECT_TRUE(rows_hold(image, 0, 2303, tag_at(image, 0)));
+    EXPECT_EQ(tag_at(image, 0) - line_taken_at(static_cast<std::int32_t>(start)), forward_lag);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackAndForths, TestGrabberTurnTest, testing::Range(0, 9),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+// Catches a stop after a stretch was passed making the stretch look younger than it is, so
+// that a request for it would wait on after the ring has dropped it: the half ring counts
+// from the line that holds it.
+TEST_F(TestGrabberTest, StillAvailableCountsFromTheLineThatHoldsTheStretch)
+{
+    make_ring(16);
+    feed(560);
+    feed(100, 0);
+    feed(340);
+    // Newest line 127,999; half a ring at PPI 16 is 57,600 lines; before the stop position
+    // p lies on line p + 126.
+    const std::uint32_t limit = 127999 - 57600 - 512 - forward_bad_lines;
+    EXPECT_TRUE(ring_->still_available(limit));
+    EXPECT_FALSE(ring_->still_available(limit - 1));
 }
 
 // Catches a position that goes through a 32-bit float: 2^24 + 1 would be looked up as 2^24

@@ -1,11 +1,14 @@
 // A real track ring on the simulated board: the camera trigger is programmed, every frame is
 // preceded by an encoder move, and each line of a frame carries its absolute line number in
 // bytes 0-3 (the rest of the line is 7), so that a cut image shows which lines landed where.
+// The fixture keeps where the vehicle stood after each frame, so a test can tell which line
+// the camera took at a position.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +65,25 @@ class track_ring_fixture : public trigger_fixture
             }
             g->add_frame(frame_);
             ++fed_;
+            position_ += move;
+            position_after_.push_back(position_);
         }
+    }
+
+    // The line the camera took at the encoder position the last time the vehicle passed it:
+    // a frame that moved the vehicle by 128 took one line per position on its way, the first
+    // one position after where it began. -1 when no such frame passed it.
+    std::int64_t line_taken_at(std::int32_t position) const
+    {
+        for (std::size_t k = position_after_.size(); k-- > 0;) {
+            const std::int32_t from = k == 0 ? 0 : position_after_[k - 1];
+            const std::int32_t to = position_after_[k];
+            const std::int32_t along = to > from ? position - from : from - position;
+            if ((to - from == 128 || from - to == 128) && along >= 1 && along <= 128) {
+                return static_cast<std::int64_t>(k) * 128 + along - 1;
+            }
+        }
+        return -1;
     }
 
     static std::uint32_t tag_at(const mem_buf_proxy& image, std::uint32_t row)
@@ -114,7 +135,10 @@ class track_ring_fixture : public trigger_fixture
     image_buffer_registry images_;
     std::unique_ptr<test_grabber> ring_;
     std::uint32_t fed_ = 0;
+    // The encoder position, moved only by feed.
+    std::int32_t position_ = 0;
 
   private:
+    std::vector<std::int32_t> position_after_;
     mem_2D_buf frame_;
 };
