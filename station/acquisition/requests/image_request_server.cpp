@@ -310,10 +310,13 @@ bool image_request_server::head_is_lost(const image_request& head)
     const auto position = static_cast<std::uint32_t>(head.position);
     if (!g->still_available(position))
         return true;
-    // Only a cut attempt tells a stretch passed before the last reversal; one row is enough.
+    // Only a cut attempt tells a stretch passed before the last reversal, and only a cut of
+    // the request's own size asks about its far end: in backward travel the cut begins
+    // there, so a shorter probe would look at another stretch than the request's.
     size_2D frame{};
     grabber::frame_size(&frame);
-    if (probe_.width() != frame.width && !probe_.resize(size_2D{frame.width, 1}))
+    const size_2D size{frame.width, image_lines()};
+    if ((probe_.width() != size.width || probe_.height() != size.height) && !probe_.resize(size))
         return false;
     std::uint32_t status = 0;
     g->extract(position, &probe_, &status);

@@ -104,7 +104,7 @@ class image_request_server
     std::condition_variable queue_condition_;
     std::uint16_t desync_threshold_ = default_desync_threshold;
     std::atomic<std::uint8_t> warned_{0};
-    // One-row image for asking a grabber where a waiting stretch lies; request-serve thread
-    // only, under queue_mutex_.
+    // An image of the served size for asking a grabber where a waiting stretch lies;
+    // request-serve thread only, under queue_mutex_.
     mem_buf_proxy probe_;
 };

@@ -200,3 +200,43 @@ TEST_F(RequestPathTest, StretchBeforeLastReversalFails)
     EXPECT_FALSE(std::filesystem::exists(raw_path(20)));
     EXPECT_EQ(server_->deferred_count(), 0u);
 }
+
+// Catches a deferred head whose far end lies before a reversal being kept: the serve pass's
+// probe must ask about the request's own stretch, which in backward travel is cut from its far
+// end first, so the head is failed in one pass and stops blocking the younger requests.
+TEST_F(RequestPathTest, DeferredHeadPassedBeforeATurnFailsAndFreesTheQueue)
+{
+    feed(400);
+    // The vehicle is at about 8533; the image from 8240 reaches 8624, not yet passed.
+    request(10, 8400);
+    request(11, 12000);
+    server_->poll_mergers();
+    ASSERT_EQ(server_->deferred_count(), 1u);
+    // The vehicle turns back before reaching 8624.
+    feed(3, -128);
+    ASSERT_FALSE(ring_->tracker()->is_forward());
+    // Request 11 lies ahead of the turn and fails at once; request 12, from 7776 to 8160 once
+    // centred, lies ahead of the vehicle going back and waits behind the head.
+    request(12, 8000);
+    request(13, 3000);
+    server_->poll_mergers();
+    server_->poll_mergers();
+    ASSERT_EQ(target_.reports(), std::vector<std::string>{"failed 11"});
+    ASSERT_EQ(server_->deferred_count(), 2u);
+
+    server_->serve_requests();
+    EXPECT_EQ(target_.reports(), (std::vector<std::string>{"failed 11", "failed 10"}));
+    ASSERT_EQ(server_->deferred_count(), 1u);
+
+    // Request 12 is served in the first pass after its stretch is complete.
+    bool ready = false;
+    for (int frame = 0; frame < 100 && !ready; ++frame) {
+        feed(1, -128);
+        ready = proxy_.range_ready(7776, 2304);
+        server_->serve_requests();
+        ASSERT_EQ(target_.reports().size(), ready ? 3u : 2u) << "after " << frame << " frames";
+    }
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(target_.reports().back(), "served 12 7968");
+    EXPECT_EQ(server_->deferred_count(), 0u);
+}
