@@ -58,6 +58,11 @@ void acq_controller::set_simulation(std::uint8_t on)
     grabber_.set_simulation(on);
 }
 
+void acq_controller::set_ppi(std::uint32_t ppi)
+{
+    grabber_.run_locked([&] { track_ring_.set_ppi(ppi); });
+}
+
 void acq_controller::set_debug_log(std::uint8_t on)
 {
     track_ring_.set_debug_log(on);

@@ -41,6 +41,9 @@ class acq_controller : public dcc_base
     void set_simulation(std::uint8_t on) override;
 
     proxy_grabber* get_grabber() { return &grabber_; }
+    // The track ring's tracker takes the PPI whatever grabber the proxy serves now (in set-up
+    // mode the set-up grabber, which ignores it), between the calls through the proxy.
+    void set_ppi(std::uint32_t ppi);
     void set_debug_log(std::uint8_t on);
     void set_line_scale(float scale);
     void set_frame_command(const clonable_cmd& command);

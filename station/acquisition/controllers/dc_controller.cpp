@@ -160,6 +160,11 @@ grabber* dc_controller::current_grabber()
 void dc_controller::set_ppi(std::uint32_t ppi)
 {
     server_.set_ppi(ppi);
+    // The server reaches each chain's current grabber only; after a halt, or in set-up mode,
+    // that is the set-up grabber, and the track rings would measure the next run at the old
+    // PPI.
+    left_.set_ppi(ppi);
+    right_.set_ppi(ppi);
 }
 
 void dc_controller::poll_mergers()

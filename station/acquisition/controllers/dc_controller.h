@@ -67,6 +67,7 @@ class dc_controller : public dcc_base
     void set_side(std::uint8_t use_left);
     // The set-up chain's grabber proxy; null while started or in acquisition mode.
     grabber* current_grabber();
+    // The request server's grabbers and both track rings, whichever grabber each chain serves.
     void set_ppi(std::uint32_t ppi);
     void poll_mergers();
     void serve_requests();

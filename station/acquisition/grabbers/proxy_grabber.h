@@ -4,6 +4,7 @@
 // between the halves of another call. Any thread. The target is borrowed, never deleted.
 #pragma once
 
+#include "runtime/auto_locker.h"
 #include "runtime/locker.h"
 #include "station/acquisition/grabbers/grabber.h"
 
@@ -16,6 +17,13 @@ class proxy_grabber : public grabber
 
     // Waits for a call in progress; null leaves the proxy without a target.
     void set_target(grabber* target);
+    // Runs call under the proxy's lock, between the calls through the proxy: for the owner's
+    // calls on a grabber of its chain that may not be the target at the moment.
+    template <class F> void run_locked(F&& call)
+    {
+        auto_locker lock(&lock_);
+        call();
+    }
 
     // Without a target: positions writes 0 and 0, extract, still_available and range_ready
     // answer false with the status untouched, frame_count 0, tracker null; the rest does

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -354,6 +355,53 @@ TEST_F(DcControllerTest, GrabCountsGiveEachChainsLastPosition)
     EXPECT_GT(left, 0u);
     EXPECT_EQ(right, 0u);
 }
+
+// How the chains come to serve their set-up grabbers when the PPI changes, and how the
+// next acquisition starts.
+enum class ppi_path
+{
+    halted_then_run,
+    set_up_mode_then_started,
+};
+
+void PrintTo(ppi_path path, std::ostream* os)
+{
+    *os << (path == ppi_path::halted_then_run ? "HaltedThenRun" : "SetUpThenStarted");
+}
+
+class DcControllerPpiTest : public DcControllerTest, public testing::WithParamInterface<ppi_path>
+{
+};
+
+// Catches a PPI change made while the proxies point at the set-up grabbers never reaching the
+// track rings' trackers: every position of the next acquisition would be off by the ratio of
+// the two PPIs (at 32 PPI, two encoder positions per sixteenth of an inch).
+TEST_P(DcControllerPpiTest, PpiReachesTheTrackRingsInSetUpMode)
+{
+    dc_controller& c = initialised();
+    c.set_ppi(96);
+    if (GetParam() == ppi_path::halted_then_run) {
+        c.run();
+        c.halt();
+        c.set_ppi(32);
+        c.run();
+    } else {
+        c.set_mode(0);
+        c.set_ppi(32);
+        c.set_mode(1);
+        c.start();
+    }
+    board().move_encoder(600);
+    for (acq_controller* chain : {&c.left(), &c.right()}) {
+        chain->get_grabber()->poll_position();
+        EXPECT_EQ(chain->track_ring().tracker()->current_line(), 300u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DcControllerPpiTest,
+                         testing::Values(ppi_path::halted_then_run,
+                                         ppi_path::set_up_mode_then_started),
+                         [](const auto& info) { return testing::PrintToString(info.param); });
 
 // The whole acquisition on the simulated vehicle: the cameras grab as the encoder moves, the
 // host's requests for both rails are merged, cut, written and reported, and stop ends it all.
