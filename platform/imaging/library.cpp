@@ -206,7 +206,10 @@ void library::system_free(mil_id system)
         free_dependents(system, engines);
         objects_.erase(system);
     }
-    engines.clear();
+    if (!engines.empty()) {
+        engines.clear();
+        follow_grabbing();
+    }
     set_error(error_none, "system_free");
 }
 
@@ -513,9 +516,15 @@ void library::dig_free(mil_id digitizer)
             return;
         }
     }
+    const bool was_grabbing = engine != nullptr;
     engine.reset();
-    std::lock_guard guard(lock_);
-    objects_.erase(digitizer);
+    {
+        std::lock_guard guard(lock_);
+        objects_.erase(digitizer);
+    }
+    if (was_grabbing) {
+        follow_grabbing();
+    }
     set_error(error_none, "dig_free");
 }
 
@@ -586,6 +595,13 @@ bool library::dig_inquire_feature(mil_id digitizer, std::wstring_view name, doub
 void library::dig_start(mil_id digitizer, const mil_id* buffers, mil_int count, hook_function hook,
                         void* user)
 {
+    start_engine(digitizer, buffers, count, hook, user);
+    follow_grabbing();
+}
+
+void library::start_engine(mil_id digitizer, const mil_id* buffers, mil_int count,
+                           hook_function hook, void* user)
+{
     std::lock_guard guard(lock_);
     digitizer_object* d = find<digitizer_object>(digitizer);
     if (d == nullptr) {
@@ -636,7 +652,34 @@ void library::dig_stop(mil_id digitizer)
         }
     }
     engine.reset();
+    follow_grabbing();
     set_error(error_none, "dig_process");
+}
+
+void library::follow_grabbing()
+{
+    const double kmh = sim_vehicle::speed_from_environment();
+    std::lock_guard follow(follow_lock_);
+    bool grabbing = false;
+    {
+        std::lock_guard guard(lock_);
+        for (auto& [id, o] : objects_) {
+            if (auto* d = std::get_if<digitizer_object>(&o); d != nullptr && d->engine) {
+                grabbing = true;
+                break;
+            }
+        }
+    }
+    const bool travel = grabbing && kmh > 0.0;
+    if (travel == following_) {
+        return;
+    }
+    following_ = travel;
+    if (travel) {
+        start_vehicle(kmh, sim_vehicle::environment_lines_per_inch);
+    } else {
+        stop_vehicle();
+    }
 }
 
 void library::hook_get_info(mil_id event_id, mil_int info, mil_int* out)
@@ -888,7 +931,11 @@ void library::run_refresh(const refresh_list& list)
 
 void library::reset()
 {
-    vehicle_->stop();
+    {
+        std::lock_guard follow(follow_lock_);
+        following_ = false;
+        vehicle_->stop();
+    }
     std::vector<std::unique_ptr<grab_engine>> engines;
     std::map<std::string, std::shared_ptr<open_file>> files;
     {

@@ -177,6 +177,8 @@ class library
     void refresh_display(const display_object& d, refresh_list& out);
     static void run_refresh(const refresh_list& list);
     void free_buffer_locked(mil_id buffer);
+    void start_engine(mil_id digitizer, const mil_id* buffers, mil_int count, hook_function hook,
+                      void* user);
     std::unique_ptr<grab_engine> take_engine(mil_id digitizer, bool& refused);
     void free_dependents(mil_id owner, std::vector<std::unique_ptr<grab_engine>>& engines);
     struct open_file
@@ -186,6 +188,9 @@ class library
         mil_int format;
     };
     std::shared_ptr<open_file> find_file(const std::string& path);
+    // Has the vehicle travel at the environment's speed while any digitizer grabs and stand
+    // while none does. Called without lock_ after every grab start and stop.
+    void follow_grabbing();
 
     std::mutex lock_;
     std::map<mil_id, object> objects_;                        // guarded by lock_
@@ -201,6 +206,9 @@ class library
     std::atomic<double> frame_rate_{20.0};
     std::atomic<double> temperature_{38.5};
     std::atomic<bool> compression_{true};
+    // Serialises follow_grabbing, so the last start or stop decides whether the vehicle moves.
+    std::mutex follow_lock_;
+    bool following_ = false; // guarded by follow_lock_: the environment's vehicle travels
     std::mutex log_lock_;
     std::vector<sim::call_record> log_; // guarded by log_lock_
     // Last: it calls into the library from its thread until it is stopped.

@@ -1,6 +1,10 @@
 #include "platform/imaging/sim_vehicle.h"
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <pthread.h>
 
@@ -15,6 +19,27 @@ namespace {
 constexpr double inches_per_km = 39370.0787;
 
 } // namespace
+
+double sim_vehicle::speed_from_environment()
+{
+    const char* text = std::getenv("KELVANE_VEHICLE_KMH");
+    if (text == nullptr || *text == '\0') {
+        return 0.0;
+    }
+    char* end = nullptr;
+    const double kmh = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(kmh) || kmh < 0.0 || kmh > max_km_per_hour) {
+        static std::atomic<bool> warned{false};
+        if (!warned.exchange(true)) {
+            std::fprintf(stderr,
+                         "imaging: KELVANE_VEHICLE_KMH=%s is not a speed from 0 to %.0f km/h; "
+                         "the vehicle stands still\n",
+                         text, max_km_per_hour);
+        }
+        return 0.0;
+    }
+    return kmh;
+}
 
 sim_vehicle::sim_vehicle(library& cameras) : cameras_(cameras) {}
 
