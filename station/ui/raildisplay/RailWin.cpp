@@ -73,6 +73,8 @@ class display_area : public QWidget, public imaging::display_surface
         update();
     }
 
+    imaging::surface_view view() const { return view_; }
+
   protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -290,8 +292,7 @@ void RailWin::build_grid()
 }
 
 bool RailWin::Create(const char*, const QString& title, std::uint32_t style,
-                     const window_rect& rect, QWidget* parent, std::uint32_t, std::uint32_t,
-                     void*)
+                     const window_rect& rect, QWidget* parent, std::uint32_t, std::uint32_t, void*)
 {
     if (created_ || has_window_) {
         return false;
@@ -348,6 +349,11 @@ bool RailWin::Create(const char*, const QString& title, std::uint32_t style,
     created_ = 1;
     set_image(grid_);
     return true;
+}
+
+imaging::surface_view RailWin::displayed_view() const
+{
+    return static_cast<const display_area*>(client_)->view();
 }
 
 window_rect RailWin::window_rectangle() const
@@ -451,8 +457,8 @@ void RailWin::layout(bool resize)
     }
     // A window without client width (minimised, not yet shown) must not give a zoom of 0,
     // which the display refuses.
-    fit_zoom_ = std::clamp(client_rectangle().width() * 1.0 / image_size_.width, zoom_min,
-                           zoom_max);
+    fit_zoom_ =
+        std::clamp(client_rectangle().width() * 1.0 / image_size_.width, zoom_min, zoom_max);
     if (resize) {
         move_window(wanted);
         update();
@@ -530,6 +536,59 @@ void RailWin::put_image(const _matrix_2D& image, bool rows_as_columns)
     picture.free();
 }
 
+RailWin::scroll_result RailWin::scroll_to(int code, int position, int thumb, int low, int high,
+                                          double image_extent, double client_extent)
+{
+    const double s = image_extent;
+    const double c = client_extent;
+    // The arithmetic below divides by the scrollable extent and the client extent: with
+    // nothing to scroll it would divide by zero or run backwards.
+    if (!(s > c) || !(c > 0.0)) {
+        return {low, 0};
+    }
+    constexpr double limit = scroll_max;
+    const double step = (s - c) / (limit - 1);
+    const double page = step / (s / c);
+    // Bounded by the bar's range before the conversion, so a tiny step cannot overflow.
+    const double range = std::max(high - low, 2);
+    const int line =
+        static_cast<int>(std::min(std::max(1.0, std::trunc(1.0 / step + 0.4999)), range));
+    const int jump =
+        static_cast<int>(std::min(std::max(2.0, std::trunc(1.0 / page + 0.499)), range));
+    int q = low;
+    switch (code) {
+    case sb_line_up:
+        q = std::max(position - line, low);
+        break;
+    case sb_line_down:
+        q = std::min(position + line, high);
+        break;
+    case sb_page_up:
+        q = std::max(position - jump, low);
+        break;
+    case sb_page_down:
+        q = std::min(position + jump, high);
+        break;
+    case sb_thumb_position:
+    case sb_thumb_track:
+        q = std::clamp(thumb, low, high);
+        break;
+    case sb_top:
+        q = low;
+        break;
+    case sb_bottom:
+        q = high;
+        break;
+    case sb_end_scroll:
+        q = position;
+        break;
+    default:
+        q = low;
+        break;
+    }
+    return {q, static_cast<std::int32_t>(std::trunc((s - c) * q / limit))};
+}
+
 void RailWin::scroll(bool vertical, int code, int position)
 {
     if (busy_) {
@@ -537,58 +596,11 @@ void RailWin::scroll(bool vertical, int code, int position)
     }
     QScrollBar* bar = vertical ? vbar_ : hbar_;
     const window_rect client = client_rectangle();
-    const double s = vertical ? image_size_.height : image_size_.width;
-    const double c = vertical ? client.height() : client.width();
-    const int low = bar->minimum();
-    const int high = bar->maximum();
-    const int p = bar->value();
-    constexpr double limit = scroll_max;
-    int q = low;
-    std::int32_t pan = 0;
-    // With nothing to scroll (the image fits, or there is no client area) the arithmetic
-    // below would divide by zero or run backwards: the view stays at its start.
-    if (s > c && c > 0) {
-        const double step = (s - c) / (limit - 1);
-        const double page = step / (s / c);
-        const double range = high - low;
-        const int line = static_cast<int>(std::min(std::max(1.0, std::trunc(1.0 / step + 0.4999)),
-                                                   range));
-        const int jump = static_cast<int>(std::min(std::max(2.0, std::trunc(1.0 / page + 0.499)),
-                                                   std::max(range, 2.0)));
-        switch (code) {
-        case sb_line_up:
-            q = std::max(p - line, low);
-            break;
-        case sb_line_down:
-            q = std::min(p + line, high);
-            break;
-        case sb_page_up:
-            q = std::max(p - jump, low);
-            break;
-        case sb_page_down:
-            q = std::min(p + jump, high);
-            break;
-        case sb_thumb_position:
-        case sb_thumb_track:
-            q = std::clamp(position, low, high);
-            break;
-        case sb_top:
-            q = low;
-            break;
-        case sb_bottom:
-            q = high;
-            break;
-        case sb_end_scroll:
-            q = p;
-            break;
-        default:
-            q = low;
-            break;
-        }
-        pan = static_cast<std::int32_t>(std::trunc((s - c) * q / limit));
-    }
-    (vertical ? pan_y_ : pan_x_) = pan;
-    bar->setValue(q);
+    const scroll_result r = scroll_to(code, bar->value(), position, bar->minimum(), bar->maximum(),
+                                      vertical ? image_size_.height : image_size_.width,
+                                      vertical ? client.height() : client.width());
+    (vertical ? pan_y_ : pan_x_) = r.pan;
+    bar->setValue(r.position);
     update_view();
 }
 
@@ -642,8 +654,8 @@ void RailWin::on_rbutton_up(QPoint global)
 {
     QMenu menu(this);
     for (int id : {cmd_transpose, cmd_zoom_in, cmd_zoom_out, cmd_fit, cmd_grid}) {
-        QAction* action = menu.addAction(QString::fromStdString(
-            menu_text(context_menu, static_cast<std::uint32_t>(id))));
+        QAction* action = menu.addAction(
+            QString::fromStdString(menu_text(context_menu, static_cast<std::uint32_t>(id))));
         action->setData(id);
     }
     QPointer<RailWin> self(this);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/imaging/display_surface.h"
 #include "station/acquisition/mil/mil_buf.h"
 #include "station/acquisition/mil/mil_display.h"
 #include "station/core/images/mem_2D_buf.h"
@@ -53,6 +54,18 @@ class RailWin : public QWidget
     static constexpr int scroll_min = 0;
     static constexpr int scroll_max = 100;
 
+    // Where a scroll request leaves a bar of range [low, high] at position, over an image
+    // extent and a client extent in pixels: the bar's new position and the pan in image
+    // pixels. With nothing to scroll (the image fits, or no client area) both stay at the start.
+    struct scroll_result
+    {
+        int position;
+        std::int32_t pan;
+        bool operator==(const scroll_result&) const = default;
+    };
+    static scroll_result scroll_to(int code, int position, int thumb, int low, int high,
+                                   double image_extent, double client_extent);
+
     static constexpr double zoom_max = 16.0;
     static constexpr double zoom_min = 0.01;
     static constexpr double zoom_step = 1.2;
@@ -79,6 +92,10 @@ class RailWin : public QWidget
     bool Create(const char* class_name, const QString& title, std::uint32_t style,
                 const window_rect& rect, QWidget* parent, std::uint32_t menu,
                 std::uint32_t ex_style, void* context);
+
+    // Copies the image into the display buffer by way of a picture cleared to 128: image row
+    // y becomes the buffer's column y (rows_as_columns) or its row y, cut to the buffer.
+    void put_image(const _matrix_2D& image, bool rows_as_columns);
 
     // Closes the window as the operator's close does (display released, placement saved) and
     // deletes the object; from inside the window's own context menu the deletion waits for
@@ -117,6 +134,8 @@ class RailWin : public QWidget
     QScrollBar* horizontal_bar() const { return hbar_; }
     // The area that shows the display.
     QWidget* client() const { return client_; }
+    // What the display last delivered to the window: the zoom and pan it paints with.
+    imaging::surface_view displayed_view() const;
     // The outer rectangle of the window on the screen.
     window_rect window_rectangle() const;
 
@@ -132,7 +151,6 @@ class RailWin : public QWidget
     void layout(bool resize);
     void toggle_fit();
     void update_view();
-    void put_image(const _matrix_2D& image, bool rows_as_columns);
     void release_display();
     void on_destroy();
     void scroll(bool vertical, int code, int position);
@@ -165,7 +183,7 @@ class RailWin : public QWidget
 
     bool has_window_ = false;
     int in_popup_ = 0;
-    QWidget* client_ = nullptr;   // child: paints what the display shows
-    QScrollBar* vbar_ = nullptr;  // child
-    QScrollBar* hbar_ = nullptr;  // child
+    QWidget* client_ = nullptr;  // child: paints what the display shows
+    QScrollBar* vbar_ = nullptr; // child
+    QScrollBar* hbar_ = nullptr; // child
 };

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint8_t inch_mark = 255;
 constexpr std::uint8_t half_inch_mark = 175;
-constexpr std::uint8_t foot_mark = 144;  // every 12 inches, the centre included
+constexpr std::uint8_t foot_mark = 144; // every 12 inches, the centre included
 constexpr std::uint8_t three_inch_mark = 96;
 constexpr std::uint8_t centre_marker = 128;
 constexpr std::uint32_t image_title = 126;

@@ -9,7 +9,8 @@ constexpr std::u16string_view value_name = u"RailWin";
 std::uint32_t get_u32(const window_placement::bytes& b, std::size_t at)
 {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+           static_cast<std::uint32_t>(b[at + 2]) << 16 |
+           static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 std::int32_t get_i32(const window_placement::bytes& b, std::size_t at)
