@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <stdlib.h>
@@ -304,49 +305,68 @@ TEST_P(TestGrabberPauseTest, StretchPassedBeforeIsCutAlike)
 INSTANTIATE_TEST_SUITE_P(Pauses, TestGrabberPauseTest, testing::ValuesIn(pause_cases),
                          [](const auto& info) { return info.param.name; });
 
-class TestGrabberTurnTest : public track_ring_fixture, public testing::WithParamInterface<int>
+class TestGrabberTurnTest : public track_ring_fixture,
+                            public testing::WithParamInterface<std::tuple<int, bool>>
 {
 };
 
 // Catches a turn counted twice (by the tracker's distance and again by the lines the
 // hysteresis never hands out at a turn), which moves every later cut on for good: after n
 // back-and-forths a stretch passed after the last turn must lie as far behind the line the
-// camera took there as in forward travel, to the line, and the deferral checks must see the
-// same lines as the cut.
+// camera took at its first end as in forward travel, to the line, and the deferral checks
+// must see the same lines as the cut. Also when the vehicle turns back once more and the
+// stretch is taken from its far end first.
 TEST_P(TestGrabberTurnTest, StretchAfterTheLastTurnKeepsTheForwardLag)
 {
+    const auto [back_and_forths, then_back] = GetParam();
     make_ring(16);
     feed(40);
-    for (int i = 0; i < GetParam(); ++i) {
+    for (int i = 0; i < back_and_forths; ++i) {
         feed(5, -128);
         feed(8, 128);
     }
     // In forward travel from the start position p lands on ring line p + 126, and the camera
     // took it on line p - 1.
     const std::int64_t forward_lag = forward_bad_lines + 1;
-    const std::int32_t turn = GetParam() > 0 ? position_ - 8 * 128 : 0;
-    const auto start = static_cast<std::uint32_t>(turn + 3 * 128 + 37);
+    std::uint32_t start = 0;
+    std::int32_t first_end = 0;
+    if (then_back) {
+        // Far enough back that the stretch was not passed on the way out.
+        const std::int32_t turn = position_;
+        feed(3, -128);
+        ASSERT_FALSE(ring_->tracker()->is_forward());
+        first_end = turn - 3 * 128 - 37;
+        start = static_cast<std::uint32_t>(first_end - 2304);
+    } else {
+        const std::int32_t turn = back_and_forths > 0 ? position_ - 8 * 128 : 0;
+        start = static_cast<std::uint32_t>(turn + 3 * 128 + 37);
+        first_end = static_cast<std::int32_t>(start);
+    }
     mem_buf_proxy image;
     std::uint32_t status = 0;
     bool served = false;
-    for (int frame = 0; frame < 40 && !served; ++frame) {
+    for (int frame = 0; frame < 60 && !served; ++frame) {
         sentinel(image);
         const bool ready = ring_->range_ready(start, 2304);
         served = ring_->extract(start, &image, &status);
         EXPECT_EQ(served, ready) << "after " << frame << " more frames";
         EXPECT_TRUE(ring_->still_available(start));
         if (!served) {
-            feed(1);
+            feed(1, then_back ? -128 : 128);
         }
     }
     ASSERT_TRUE(served);
     EXPECT_EQ(status, 0u);
     EXPECT_TRUE(rows_hold(image, 0, 2303, tag_at(image, 0)));
-    EXPECT_EQ(tag_at(image, 0) - line_taken_at(static_cast<std::int32_t>(start)), forward_lag);
+    EXPECT_EQ(tag_at(image, 0) - line_taken_at(first_end), forward_lag);
 }
 
-INSTANTIATE_TEST_SUITE_P(BackAndForths, TestGrabberTurnTest, testing::Range(0, 9),
-                         [](const auto& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(BackAndForths, TestGrabberTurnTest,
+                         testing::Combine(testing::Range(0, 9), testing::Bool()),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "ThenBack" : "");
+                         });
 
 // Catches a stop after a stretch was passed making the stretch look younger than it is, so
 // that a request for it would wait on after the ring has dropped it: the half ring counts
