@@ -18,7 +18,7 @@ class mil_digitizer;
 class frame_processor : public thread_context_i
 {
   public:
-    // ring_size: the buffers in the digitizer's ring, at least 1.
+    // ring_size: the ring buffers the library grabs into (failed ones left out), at least 1.
     frame_processor(mil_digitizer* owner, std::uint32_t ring_size);
     frame_processor(const frame_processor&) = delete;
     frame_processor& operator=(const frame_processor&) = delete;

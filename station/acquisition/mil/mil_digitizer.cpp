@@ -62,7 +62,30 @@ void mil_digitizer::attach_grabber(::grabber* target)
         ring_[i].alloc(system_, frame, imaging::type_unsigned_8, attribute);
         ring_ids_[i] = ring_[i].mil_id();
     }
+    map_usable_buffers();
     recorder_.init(system_.mil_id(), identifier_, frame, right_rail_);
+}
+
+void mil_digitizer::map_usable_buffers()
+{
+    usable_count_ = 0;
+    std::uint32_t first = ring_size_;
+    std::uint32_t last = ring_size_;
+    for (std::uint32_t i = 0; i < ring_size_; ++i) {
+        if (ring_ids_[i] == 0 || !ring_[i].valid()) {
+            continue;
+        }
+        ++usable_count_;
+        if (first == ring_size_) {
+            first = i;
+        } else {
+            next_usable_[last] = i;
+        }
+        last = i;
+    }
+    if (usable_count_ != 0) {
+        next_usable_[last] = first;
+    }
 }
 
 void mil_digitizer::process(bool start)
@@ -103,7 +126,7 @@ void mil_digitizer::launch_frame_processor()
     if (processor_.load() != nullptr) {
         return;
     }
-    auto* processor = new frame_processor(this, ring_size_);
+    auto* processor = new frame_processor(this, usable_count_);
     if (!threads_launcher().launch(processor)) {
         delete processor;
         return;
@@ -169,7 +192,7 @@ void mil_digitizer::on_buffer_modified(std::uint64_t event)
     }
     frame_processor* processor = processor_.load();
     if (processor != nullptr) {
-        const mil_buf* next = &ring_[static_cast<std::size_t>(index + 1) % ring_size_];
+        const mil_buf* next = &ring_[next_usable_[static_cast<std::size_t>(index)]];
         if (processor->push_frame(&filled, next)) {
             system_logger().log_warning("Frame overrun: the oldest queued frame was dropped");
         }

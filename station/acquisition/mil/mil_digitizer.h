@@ -58,6 +58,7 @@ class mil_digitizer : public digitizer
     void launch_frame_processor();
     void stop_frame_processor();
     void free_ring();
+    void map_usable_buffers();
 
     std::uint64_t identifier_;
     bool right_rail_;
@@ -67,6 +68,11 @@ class mil_digitizer : public digitizer
     mil_video recorder_;
     std::array<std::uint64_t, ring_capacity> ring_ids_{};
     std::uint32_t ring_size_ = 0;
+    // The ring buffers that were allocated and mapped, and for each of them the one the library
+    // fills after it: the library skips failed entries, so the frame thread's guards count
+    // these only. Set at attach.
+    std::uint32_t usable_count_ = 0;
+    std::array<std::uint32_t, ring_capacity> next_usable_{};
     // Owned; null while not grabbing. The hook reads it on the grab thread.
     std::atomic<frame_processor*> processor_{nullptr};
 };

@@ -67,6 +67,16 @@ class MilDigitizerTest : public camera_system_fixture
         ASSERT_TRUE(imaging::sim::wait_pumped(digitizer_->mil_id(), 30s));
     }
 
+    // Grants the frames one by one, each once the grabber has the previous one: a burst of a
+    // whole ring may lawfully drop the oldest frame.
+    void pump_at_grabber_pace(std::uint32_t frames)
+    {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            pump(1);
+            ASSERT_TRUE(grabber_.wait_frames(imaging::sim::frames_grabbed(digitizer_->mil_id())));
+        }
+    }
+
     recording_grabber grabber_;
     std::unique_ptr<mil_digitizer> digitizer_;
 };
@@ -252,10 +262,38 @@ TEST_F(MilDigitizerTest, FailedRingBuffersAreNeverQueued)
     EXPECT_FALSE(digitizer_->ring_buffer(0).valid());
     EXPECT_TRUE(digitizer_->ring_buffer(1).valid());
     digitizer_->start();
-    pump(30);
+    pump_at_grabber_pace(30);
     ASSERT_TRUE(grabber_.wait_frames(29));
     digitizer_->stop();
     EXPECT_EQ(grabber_.firsts().size(), 29u);
+    EXPECT_EQ(grabber_.torn(), 0);
+}
+
+// With a ring buffer that could not be allocated, the library fills only the others: the
+// guard of the next buffer and the queue limit must count those, or a queued frame is refilled
+// before its delivery and reaches the grabber torn or out of order.
+TEST_F(MilDigitizerTest, BurstWithAFailedRingBufferArrivesInOrderUntorn)
+{
+    encoder_settings::global().set_ppi(16);
+    make_digitizer();
+    imaging::sim::fail_buffer_allocations(1);
+    digitizer_->attach_grabber(&grabber_);
+    ASSERT_EQ(digitizer_->ring_size(), 15u);
+    ASSERT_FALSE(digitizer_->ring_buffer(0).valid());
+    grabber_.slow = true;
+    digitizer_->start();
+    pump(400);
+    // The library passes over the failed entry, so fewer frames than granted are grabbed.
+    const auto grabbed =
+        static_cast<std::uint32_t>(imaging::sim::frames_grabbed(digitizer_->mil_id()));
+    ASSERT_GT(grabbed, 300u);
+    ASSERT_TRUE(grabber_.wait_first_line((grabbed - 1) * 128))
+        << "the newest frame is never dropped";
+    digitizer_->stop();
+    const auto firsts = grabber_.firsts();
+    for (std::size_t i = 1; i < firsts.size(); ++i) {
+        ASSERT_GT(firsts[i], firsts[i - 1]) << "frames out of order at " << i;
+    }
     EXPECT_EQ(grabber_.torn(), 0);
 }
 
@@ -270,7 +308,7 @@ TEST_F(MilDigitizerTest, UnmappedRingBufferIsFreedAndSkipped)
     EXPECT_EQ(digitizer_->ring_buffer(0).mil_id(), 0u);
     EXPECT_EQ(imaging::sim::live_objects(), before + 29);
     digitizer_->start();
-    pump(30);
+    pump_at_grabber_pace(30);
     ASSERT_TRUE(grabber_.wait_frames(29));
     digitizer_->stop();
     EXPECT_EQ(grabber_.firsts().size(), 29u);
