@@ -1,7 +1,9 @@
 #include "station/host/protocol/protocol_handler.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <list>
 
 #include "station/acquisition/requests/image_request.h"
@@ -22,6 +24,15 @@ constexpr std::uint32_t name_units = 260;
 constexpr std::uint32_t name_bytes_taken = 259;
 
 const char16_t default_name[] = u"default";
+
+// A kept tail's buffer larger than this is let go once the tail is used up.
+constexpr std::size_t kept_capacity = 16 * 1024;
+
+// The declared payload; a total length below the header's counts as none.
+std::uint32_t payload_of(const msg_header& h)
+{
+    return h.total_length > msg_header::size ? h.total_length - msg_header::size : 0;
+}
 
 } // namespace
 
@@ -75,7 +86,7 @@ void protocol_handler::reset()
 {
     enabled_ = false;
     take_input();
-    kept_tail_.reset();
+    kept_tail_.clear();
     key_ = 0;
 }
 
@@ -98,30 +109,48 @@ void protocol_handler::process_input()
     // does its session. Only the bytes after the last mark are the new connection's.
     auto mark =
         std::find_if(taken.rbegin(), taken.rend(), [](const chunk& c) { return c->size() == 0; });
-    std::vector<chunk> run;
     if (mark != taken.rend()) {
-        kept_tail_.reset();
+        kept_tail_.clear();
         drop_link();
-        std::move(mark.base(), taken.end(), std::back_inserter(run));
-    } else {
-        if (kept_tail_)
-            run.push_back(std::move(kept_tail_));
-        std::move(taken.begin(), taken.end(), std::back_inserter(run));
+        taken.erase(taken.begin(), mark.base());
     }
-    kept_tail_ = parse_input(run);
+    parse_input(taken);
 }
 
-protocol_handler::chunk protocol_handler::parse_input(std::vector<chunk>& run)
+// The kept tail is always the start of one message (whatever came before it was complete and
+// handled), so the parse resumes at its header and the new chunks are read where they lie.
+// Each received byte is copied into the tail at most once, when it is left over, and a tail
+// that only grows keeps its bytes in place: a message that dribbles in a byte at a time
+// costs the same per byte as one that arrives whole.
+void protocol_handler::parse_input(std::vector<chunk>& run)
 {
+    std::vector<std::pair<const std::uint8_t*, std::uint32_t>> pieces;
+    pieces.reserve(run.size());
+    std::uint64_t new_bytes = 0;
+    for (const chunk& c : run) {
+        const std::uint32_t n = c->size();
+        if (n > 0) {
+            pieces.emplace_back(c->data(), n);
+            new_bytes += n;
+        }
+    }
     stipple_inbuf buf;
     buf.clear();
-    for (const chunk& c : run)
-        buf.add(c->data(), c->size());
+    buf.add(kept_tail_.data(), kept_tail_.size());
+    for (const auto& [data, n] : pieces)
+        buf.add(data, n);
     network_instream in(buf);
     stipple_buffer_state snapshot = buf;
     try {
         while (buf.remainder() >= msg_header::size) {
-            dispatch_message(in, buf);
+            msg_header h;
+            msg_header::read(in, h);
+            // Nothing of a message happens before all its bytes are here.
+            if (buf.remainder() < payload_of(h)) {
+                buf = snapshot;
+                break;
+            }
+            dispatch_message(h, in, buf);
             snapshot = buf;
         }
     } catch (stream_error code) {
@@ -131,28 +160,41 @@ protocol_handler::chunk protocol_handler::parse_input(std::vector<chunk>& run)
     } catch (...) {
         // Anything else stops the parse where it arose; the rest waits for the next receive.
     }
-    chunk tail;
-    if (buf.remainder() > 0) {
-        std::vector<char> rest(buf.remainder());
-        for (char& c : rest)
-            buf >> c;
-        tail = std::make_unique<dynamic_buff_proxy>(rest.data(), std::uint32_t(rest.size()),
-                                                    key_.load());
-    }
+    keep_unread(buf.remainder(), pieces, new_bytes);
     run.clear();
-    return tail;
 }
 
-void protocol_handler::dispatch_message(network_instream& in, stipple_inbuf& buf)
+void protocol_handler::keep_unread(
+    std::uint64_t unread, const std::vector<std::pair<const std::uint8_t*, std::uint32_t>>& pieces,
+    std::uint64_t new_bytes)
 {
-    msg_header h;
-    msg_header::read(in, h);
-    const std::uint32_t payload =
-        h.total_length > msg_header::size ? h.total_length - msg_header::size : 0;
-    // Nothing of a message happens before all its bytes are here.
-    if (buf.remainder() < payload)
-        throw stream_error{err_buffer_exhausted};
-    body_reader body(in, buf, payload);
+    if (unread > new_bytes) {
+        // Part of the old tail is still unread: it stays in place and the new bytes follow it.
+        kept_tail_.erase(kept_tail_.begin(),
+                         kept_tail_.end() - static_cast<std::ptrdiff_t>(unread - new_bytes));
+        for (const auto& [data, n] : pieces)
+            kept_tail_.insert(kept_tail_.end(), data, data + n);
+        return;
+    }
+    kept_tail_.clear();
+    std::uint64_t skip = new_bytes - unread;
+    for (const auto& [data, n] : pieces) {
+        if (skip >= n) {
+            skip -= n;
+            continue;
+        }
+        kept_tail_.insert(kept_tail_.end(), data + skip, data + n);
+        skip = 0;
+    }
+    // A long message leaves a large buffer behind; the next ones are short.
+    if (kept_tail_.empty() && kept_tail_.capacity() > kept_capacity)
+        std::vector<std::uint8_t>().swap(kept_tail_);
+}
+
+void protocol_handler::dispatch_message(const msg_header& h, network_instream& in,
+                                        stipple_inbuf& buf)
+{
+    body_reader body(in, buf, payload_of(h));
     if (state_.state() == protocol_state::logged_out)
         dispatch_logged_out(h, body);
     else if (protocol_state::is_link_message(h.id)) {
@@ -393,7 +435,7 @@ bool protocol_handler::check_link()
 
 void protocol_handler::drop_link()
 {
-    kept_tail_.reset();
+    kept_tail_.clear();
     if (state_.state() == protocol_state::logged_out)
         return;
     state_.set_state(protocol_state::logged_out);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "runtime/locker.h"
@@ -66,8 +67,12 @@ class protocol_handler : public callback_object
     class body_reader;
 
     std::vector<chunk> take_input();
-    chunk parse_input(std::vector<chunk>& run);
-    void dispatch_message(network_instream& in, stipple_inbuf& buf);
+    // Parses the kept tail followed by the run, deletes the run and keeps what was not read.
+    void parse_input(std::vector<chunk>& run);
+    void keep_unread(std::uint64_t unread,
+                     const std::vector<std::pair<const std::uint8_t*, std::uint32_t>>& pieces,
+                     std::uint64_t new_bytes);
+    void dispatch_message(const msg_header& h, network_instream& in, stipple_inbuf& buf);
     void dispatch_logged_out(const msg_header& h, body_reader& body);
     void dispatch_allowed(const msg_header& h, body_reader& body);
     void dispatch_refused(const msg_header& h, body_reader& body);
@@ -84,7 +89,8 @@ class protocol_handler : public callback_object
     protocol_state state_;
     std::atomic<std::uint32_t> key_{0};
     std::atomic<bool> enabled_{false};
-    chunk kept_tail_;                            // host thread only
+    // The bytes of an incomplete message left by the last parse; host thread only.
+    std::vector<std::uint8_t> kept_tail_;
     signalled_queue<dynamic_buff_proxy*> queue_; // owns what it points to
     network_outstream out_;                      // guarded by send_lock_
     stipple_outbuf send_buffer_;                 // guarded by send_lock_

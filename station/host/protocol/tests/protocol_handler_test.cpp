@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -385,6 +388,77 @@ TEST_P(ProtocolHandlerDispatchTest, SplitAtEveryByteGivesSameOutcome)
     }
 }
 
+// Runs a fresh handler over all, handed over in chunks of the given sizes; the host thread
+// wakes after every group of chunks whose size group_sizes gives in turn (all at the end when
+// none is left).
+run_outcome run_chunks(const bytes& all, const std::vector<std::size_t>& chunk_sizes,
+                       const std::vector<std::size_t>& group_sizes)
+{
+    recording_link link;
+    recording_target target;
+    acq_bridge bridge(&target);
+    protocol_handler handler(&link);
+    target.status_answer = [&](std::int32_t count, std::uint32_t clock) {
+        handler.report_status(count, clock);
+    };
+    handler.set_listener(&bridge);
+    handler.enable();
+    const char* p = reinterpret_cast<const char*>(all.data());
+    std::size_t at = 0;
+    std::size_t group = 0;
+    std::size_t in_group = 0;
+    for (std::size_t n : chunk_sizes) {
+        handler.on_data(p + at, std::int32_t(n), 1);
+        at += n;
+        if (group < group_sizes.size() && ++in_group == group_sizes[group]) {
+            handler.process_input();
+            ++group;
+            in_group = 0;
+        }
+    }
+    handler.process_input();
+    return {link.stream(), target.calls(), handler.state().state()};
+}
+
+// Catches a kept tail that loses, repeats or reorders bytes when every receive brings one
+// byte, so that each parse resumes inside the message it kept.
+TEST_P(ProtocolHandlerDispatchTest, OneByteReceivesGiveSameOutcome)
+{
+    const dispatch_case& c = GetParam();
+    const bytes all = concat({path_to(c.state), c.input});
+    const run_outcome whole = run_split(all, 0);
+    const run_outcome dribbled = run_chunks(all, std::vector<std::size_t>(all.size(), 1),
+                                            std::vector<std::size_t>(all.size(), 1));
+    EXPECT_EQ(dribbled.state, whole.state);
+    EXPECT_EQ(dribbled.calls, whole.calls);
+    EXPECT_EQ(dribbled.sent, whole.sent);
+}
+
+// Catches a parse that depends on where chunks end when several wait together, some ending
+// inside a header or a value, some completing the kept message and starting the next.
+TEST_P(ProtocolHandlerDispatchTest, RandomChunksQueuedTogetherGiveSameOutcome)
+{
+    const dispatch_case& c = GetParam();
+    const bytes all = concat({path_to(c.state), c.input});
+    const run_outcome whole = run_split(all, 0);
+    for (std::uint32_t seed = 1; seed <= 25; ++seed) {
+        std::mt19937 random(seed);
+        std::vector<std::size_t> sizes;
+        for (std::size_t left = all.size(); left > 0;) {
+            const std::size_t n = std::min<std::size_t>(left, 1 + random() % 19);
+            sizes.push_back(n);
+            left -= n;
+        }
+        std::vector<std::size_t> groups;
+        for (std::size_t k = 0; k < sizes.size(); ++k)
+            groups.push_back(1 + random() % 3);
+        const run_outcome cut = run_chunks(all, sizes, groups);
+        ASSERT_EQ(cut.state, whole.state) << "seed " << seed;
+        ASSERT_EQ(cut.calls, whole.calls) << "seed " << seed;
+        ASSERT_EQ(cut.sent, whole.sent) << "seed " << seed;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(States, ProtocolHandlerDispatchTest, ::testing::ValuesIn(dispatch_cases()),
                          [](const auto& info) { return info.param.name; });
 
@@ -399,6 +473,67 @@ TEST_F(ProtocolHandlerTest, OneByteChunksHandleMessageOnceWhenComplete)
         handler_.process_input();
     }
     EXPECT_EQ(target_.calls().size(), 1u);
+}
+
+// Catches a longest message that is handled before its last byte, more than once, or with its
+// bytes out of step with the message after it, when it comes a byte at a time.
+TEST_F(ProtocolHandlerTest, LongestMessageInOneByteReceivesIsHandledOnceAtItsEnd)
+{
+    enter(1);
+    const bytes all =
+        concat({message_with_length(0xFFFF, msg_id::msg_1270, bytes(0xFFFF - 8, 0x30)),
+                message(msg_id::link_check)});
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+        handler_.on_data(reinterpret_cast<const char*>(&all[i]), 1, 1);
+        handler_.process_input();
+    }
+    EXPECT_TRUE(link_.sent().empty());
+    feed(bytes(1, all.back()));
+    EXPECT_EQ(link_.stream(), reply(8, 3, msg_id::link_check_reply));
+    feed(message(msg_id::link_check));
+    EXPECT_EQ(link_.sent().size(), 2u);
+}
+
+// A target whose display requests fail the first times.
+class throwing_target : public recording_target
+{
+  public:
+    void request_display(std::uint32_t image_id) override
+    {
+        recording_target::request_display(image_id);
+        if (throws_left > 0) {
+            --throws_left;
+            throw std::runtime_error("display failed");
+        }
+    }
+    int throws_left = 2;
+};
+
+// Catches messages lost or handled twice after a listener call threw: the parse stops after
+// the message that threw, and what follows, complete or not, waits for the next receive.
+TEST_F(ProtocolHandlerTest, ListenerFailureLeavesTheRestForTheNextReceive)
+{
+    throwing_target target;
+    acq_bridge bridge(&target);
+    handler_.set_listener(&bridge);
+    enter(4);
+    target.clear();
+    bytes d1, d2, d3;
+    put32(d1, 1);
+    put32(d2, 2);
+    put32(d3, 3);
+    const bytes check = message(msg_id::link_check);
+    feed(concat(
+        {message(msg_id::display_request, d1), message(msg_id::display_request, d2), check}));
+    EXPECT_EQ(target.calls(), (strings{"display(1)"}));
+    EXPECT_TRUE(link_.sent().empty());
+    const bytes third = message(msg_id::display_request, d3);
+    feed(bytes(third.begin(), third.begin() + 3));
+    EXPECT_EQ(target.calls(), (strings{"display(1)", "display(2)"}));
+    EXPECT_TRUE(link_.sent().empty());
+    feed(bytes(third.begin() + 3, third.end()));
+    EXPECT_EQ(target.calls(), (strings{"display(1)", "display(2)", "display(3)"}));
+    EXPECT_EQ(link_.stream(), reply(8, 3, msg_id::link_check_reply));
 }
 
 // Catches chunks queued before the host thread wakes being parsed out of order or partly.

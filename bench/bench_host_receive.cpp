@@ -1,0 +1,175 @@
+// One long host message received in pieces of 1, 16 and 4096 bytes (the most the link
+// library hands over at once, so a message that arrives whole comes in these), each piece
+// parsed as it arrives, against the parse of the whole message: all its 4096-byte pieces
+// queued before the host thread wakes and parsed as one run. Messages of 4 KB, 16 KB and
+// the longest, 65,535 bytes. The ratio of each feed to the whole parse must stay flat as the
+// message grows: the work per byte received is bounded, however the bytes are cut.
+#include <cstdint>
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/ratio_reporter.h"
+#include "station/core/images/dynamic_buff_proxy.h"
+#include "station/host/binding/comm_base.h"
+#include "station/host/protocol/acq_bridge.h"
+#include "station/host/protocol/acq_target.h"
+#include "station/host/protocol/host_messages.h"
+#include "station/host/protocol/protocol_handler.h"
+#include "station/host/protocol/tests/handler_fixture.h"
+
+namespace {
+
+using host_test::bytes;
+
+const std::vector<std::int64_t> message_lengths{4096, 16384, 65535};
+const std::vector<std::int64_t> piece_lengths{1, 16, 4096};
+constexpr std::size_t largest_receive = 4096;
+
+// A link that is always up and counts what it is given.
+class counting_link : public comm_base
+{
+  public:
+    bool send(const void*, std::uint32_t length, std::uint32_t) override
+    {
+        sent_bytes += length;
+        return true;
+    }
+    void set_receiver(callback_object*) override {}
+    void clear_receiver(callback_object*) override {}
+    std::uint32_t channel_key() override { return 1; }
+    bool is_connected() override { return true; }
+    void close() override {}
+    bool open() override { return true; }
+    std::uint64_t sent_bytes = 0;
+};
+
+class null_target : public acq_target
+{
+  public:
+    void host_reset() override {}
+    void report_status(std::int32_t, std::uint32_t) override {}
+    bool map_position(msg_position_sync*) override { return true; }
+    void request_display(std::uint32_t) override {}
+    void stop_acquisition() override {}
+    void set_simulation(bool) override {}
+    void request_image(image_request*, std::uint32_t, bool) override {}
+    void start_acquisition(const char16_t*, bool) override {}
+    void set_line_scale(float) override {}
+};
+
+// A logged-in handler; the message is one the station skips unread, so its bytes cost only
+// the receiving and the framing.
+class logged_in_handler
+{
+  public:
+    logged_in_handler()
+    {
+        handler_.set_listener(&bridge_);
+        handler_.enable();
+        feed(host_test::login(3), 10);
+    }
+
+    // Hands all over in pieces of at most piece bytes, each parsed before the next arrives.
+    void feed(const bytes& all, std::size_t piece)
+    {
+        const char* p = reinterpret_cast<const char*>(all.data());
+        for (std::size_t at = 0; at < all.size(); at += piece) {
+            const std::size_t n = std::min(piece, all.size() - at);
+            handler_.on_data(p + at, std::int32_t(n), 1);
+            handler_.process_input();
+        }
+    }
+
+    // Queues all in the link's largest pieces, then parses them as one run.
+    void parse_whole(const bytes& all)
+    {
+        const char* p = reinterpret_cast<const char*>(all.data());
+        for (std::size_t at = 0; at < all.size(); at += largest_receive) {
+            const std::size_t n = std::min(largest_receive, all.size() - at);
+            handler_.on_data(p + at, std::int32_t(n), 1);
+        }
+        handler_.process_input();
+    }
+
+    std::uint32_t state() const { return handler_.state().state(); }
+
+  private:
+    byte_buffer_registry registry_;
+    counting_link link_;
+    null_target target_;
+    acq_bridge bridge_{&target_};
+    protocol_handler handler_{&link_};
+};
+
+bytes long_message(std::int64_t length)
+{
+    return host_test::message_with_length(std::uint16_t(length), msg_id::msg_1270,
+                                          bytes(std::size_t(length) - 8, 0x5A));
+}
+
+void whole_message(benchmark::State& state)
+{
+    const bytes message = long_message(state.range(0));
+    logged_in_handler handler;
+    for (auto _ : state)
+        handler.parse_whole(message);
+    if (handler.state() != 1)
+        state.SkipWithError("the message was not parsed");
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(whole_message)->Name("parse_whole")->ArgsProduct({message_lengths});
+
+void split_message(benchmark::State& state)
+{
+    const bytes message = long_message(state.range(0));
+    logged_in_handler handler;
+    for (auto _ : state)
+        handler.feed(message, std::size_t(state.range(1)));
+    if (handler.state() != 1)
+        state.SkipWithError("the message was not parsed");
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(split_message)
+    ->Name("receive")
+    ->ArgsProduct({message_lengths, piece_lengths})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return run_benchmarks(argc, argv, [](const ratio_reporter& r) {
+        // The whole parse carries one wake-up of the host thread per message beside its cost
+        // per byte, so the ratios may drift a little at the short end; a cost per receive
+        // that grew with the kept bytes would multiply them by the growth in length.
+        std::cout << "\none message received in pieces: time, time per byte, ratio to the whole "
+                     "parse\n";
+        for (std::int64_t piece : piece_lengths) {
+            std::cout << std::setw(4) << piece << "-byte receives:";
+            for (std::int64_t length : message_lengths) {
+                const std::string size = std::to_string(length);
+                const double whole = r.nanoseconds("parse_whole/" + size);
+                const double split = r.nanoseconds("receive/" + size + "/" + std::to_string(piece));
+                if (whole <= 0 || split <= 0)
+                    continue;
+                std::cout << "  " << size << " B: " << std::fixed << std::setprecision(1)
+                          << split / 1000 << " us, " << std::setprecision(3)
+                          << split / double(length) << " ns/B, ratio " << std::setprecision(1)
+                          << split / whole << ";";
+            }
+            std::cout << "\n";
+        }
+        std::cout << "      whole parse:";
+        for (std::int64_t length : message_lengths) {
+            const double whole = r.nanoseconds("parse_whole/" + std::to_string(length));
+            std::cout << "  " << length << " B: " << std::fixed << std::setprecision(2)
+                      << whole / 1000 << " us, " << std::setprecision(3) << whole / double(length)
+                      << " ns/B;";
+        }
+        std::cout << "\n";
+    });
+}
