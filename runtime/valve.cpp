@@ -4,9 +4,11 @@
 
 #include "platform/os/this_thread.h"
 
-// One mutex guards the owner and the purge count, and waiters test both under it, so an open()
-// between a waiter's test and its wait cannot be missed. A purge wakes only the threads waiting
-// at that moment: each waiter remembers the purge count it started with.
+// One mutex guards the owner and the open and purge counts, and waiters test them under it, so an
+// open() between a waiter's test and its wait cannot be missed. Opens and purges are counted
+// rather than read from the owner: an open followed at once by a close still releases every
+// thread that waited at that moment, and a purge wakes only those. Each waiter remembers the
+// counts it started with.
 
 namespace {
 
@@ -27,6 +29,7 @@ void valve::open()
     {
         std::lock_guard lock(mutex_);
         owner_ = 0;
+        ++opens_;
     }
     changed_.notify_all();
 }
@@ -73,11 +76,14 @@ bool valve::wait_4_open(unsigned long ms) const
 
 bool valve::wait_for_open_or_purge(std::unique_lock<std::mutex>& lock, std::uint32_t ms) const
 {
+    const std::uint64_t opens_at_start = opens_;
     const std::uint64_t purges_at_start = purges_;
-    auto woken = [&] { return owner_ == 0 || purges_ != purges_at_start; };
+    auto opened = [&] { return owner_ == 0 || opens_ != opens_at_start; };
+    auto woken = [&] { return opened() || purges_ != purges_at_start; };
     if (ms == wait_forever)
         changed_.wait(lock, woken);
     else
         changed_.wait_for(lock, std::chrono::milliseconds(ms), woken);
-    return owner_ == 0;
+    // A waiter released by an open reports it, even when the owner has closed again since.
+    return opened();
 }

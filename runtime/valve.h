@@ -32,7 +32,8 @@ class THOLM64_API valve
     long count() const;
 
     // Waits up to ms milliseconds (0xFFFFFFFF for ever) while the valve is closed to the
-    // caller; true when the valve is open on return. The owner gets false without waiting.
+    // caller; true when the valve is open on return or an open released the wait (also when
+    // the owner closed again at once). The owner gets false without waiting.
     bool wait_4_open(unsigned long ms) const;
 
   private:
@@ -42,5 +43,6 @@ class THOLM64_API valve
     mutable std::condition_variable changed_; // open or purge
     std::uint32_t owner_ = 0;                 // guarded by mutex_
     mutable long waiters_ = 0;                // guarded by mutex_
+    std::uint64_t opens_ = 0;                 // guarded by mutex_
     std::uint64_t purges_ = 0;                // guarded by mutex_
 };

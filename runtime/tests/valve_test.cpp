@@ -72,6 +72,32 @@ TEST(ValveTest, OpenReleasesEveryWaiterWithTrue)
     }
 }
 
+// Waiters that look only at the state on waking miss an open that the owner follows at once
+// with a close, and stay blocked until the next open.
+TEST(ValveTest, OpenFollowedAtOnceByCloseReleasesEveryWaiter)
+{
+    for (int round = 0; round < 50; ++round) {
+        valve v;
+        v.close();
+        std::vector<std::future<bool>> waiters;
+        for (int i = 0; i < 3; ++i)
+            waiters.push_back(
+                std::async(std::launch::async, [&] { return v.wait_4_open(forever); }));
+        ASSERT_TRUE(waiters_reach(v, 3));
+        v.open();
+        v.close();
+        std::vector<std::future_status> released;
+        for (auto& w : waiters)
+            released.push_back(w.wait_for(10s));
+        // A second open frees missed waiters, so that a failure does not hang the suite.
+        v.open();
+        for (std::size_t i = 0; i < waiters.size(); ++i) {
+            ASSERT_EQ(released[i], std::future_status::ready) << "round " << round;
+            EXPECT_TRUE(waiters[i].get());
+        }
+    }
+}
+
 // A test-then-wait without one lock loses an open that falls between the two; repeating the
 // race many times makes a lost wake-up show as a waiter that never returns.
 TEST(ValveTest, OpenRacingWithWaitIsNeverMissed)
