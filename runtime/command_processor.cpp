@@ -63,8 +63,17 @@ void command_processor::run()
 
 void command_processor::cleanup()
 {
-    if (cleanup_cmd_)
-        cleanup_cmd_->do_cmd();
+    // However the clean-up command ends, the processor goes back to its initial state: left
+    // initialised with its close signal set, it would refuse every later set-up and a restart
+    // would close at once. The thread body reports the exception.
+    try {
+        if (cleanup_cmd_)
+            cleanup_cmd_->do_cmd();
+    } catch (...) {
+        cmd_processor::cleanup();
+        initialised_ = false;
+        throw;
+    }
     cmd_processor::cleanup();
     initialised_ = false;
 }

@@ -93,8 +93,15 @@ void dynamic_cmd_processor::run()
 void dynamic_cmd_processor::cleanup()
 {
     cmd_processor::cleanup();
-    if (cleanup_cmd_)
-        cleanup_cmd_->do_cmd();
+    // A clean-up command that throws must not leave the processor initialised, refusing every
+    // later set-up; the thread body reports the exception.
+    try {
+        if (cleanup_cmd_)
+            cleanup_cmd_->do_cmd();
+    } catch (...) {
+        initialised_ = false;
+        throw;
+    }
     initialised_ = false;
 }
 

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,36 @@ TEST_F(CommandProcessorTest, RestartedProcessorIsNotClosedAtOnce)
     EXPECT_TRUE(reaches(q.done, 1));
     EXPECT_EQ(q.done, 1);
     EXPECT_TRUE(engine_.running());
+    processor_.close();
+    EXPECT_TRUE(engine_.wait_on_exit(10'000));
+}
+
+// A clean-up command that throws must still leave the processor in its initial state: not
+// initialised (set-up accepted again) and with its close signal cleared (a restart runs on).
+TEST_F(CommandProcessorTest, ThrowingCleanupStillResetsTheProcessor)
+{
+    class ThrowCmd : public clonable_cmd
+    {
+      public:
+        bool do_cmd() override { throw std::runtime_error("clean-up failed"); }
+        clonable_cmd* clone() const override { return new ThrowCmd(*this); }
+    };
+    WorkQueue q;
+    win_th_commander commands;
+    commands.add(PerformCmd(q));
+    ASSERT_TRUE(processor_.set_commander(commands));
+    ThrowCmd thrower;
+    ASSERT_TRUE(processor_.set_cleanup_command(&thrower));
+    ASSERT_TRUE(start());
+    processor_.close();
+    ASSERT_TRUE(engine_.wait_on_exit(10'000));
+
+    EXPECT_TRUE(processor_.set_cleanup_command(nullptr));
+    EXPECT_TRUE(processor_.set_commander(commands));
+    ASSERT_TRUE(engine_.go(0));
+    q.fill(1);
+    EXPECT_TRUE(reaches(q.done, 1));
+    EXPECT_TRUE(engine_.running()) << "the restarted processor closed at once";
     processor_.close();
     EXPECT_TRUE(engine_.wait_on_exit(10'000));
 }

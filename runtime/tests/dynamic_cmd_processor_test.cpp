@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -192,6 +193,35 @@ TEST_F(DynamicCmdProcessorTest, OptionalSlotsAreIndependent)
     EXPECT_EQ(inits, 1);
     EXPECT_EQ(ticks, 0);
     EXPECT_EQ(cleanups, 1);
+}
+
+// A clean-up command that throws must still leave the processor not initialised, so that it
+// can be set up and started again.
+TEST_F(DynamicCmdProcessorTest, ThrowingCleanupStillResetsTheProcessor)
+{
+    class ThrowCmd : public clonable_cmd
+    {
+      public:
+        bool do_cmd() override { throw std::runtime_error("clean-up failed"); }
+        clonable_cmd* clone() const override { return new ThrowCmd(*this); }
+    };
+    ThrowCmd thrower;
+    ASSERT_TRUE(processor_.set_cleanup_cmd(&thrower));
+    ASSERT_TRUE(start());
+    processor_.close();
+    ASSERT_TRUE(engine_.wait_on_exit(10'000));
+
+    EXPECT_TRUE(processor_.set_cleanup_cmd(nullptr));
+    win_sig trigger, answer;
+    std::atomic<int> runs{0};
+    unsigned long tag = 0;
+    ASSERT_TRUE(processor_.add_cmd(EchoCmd(trigger, answer, runs), tag));
+    ASSERT_TRUE(engine_.go(0));
+    trigger.fire();
+    EXPECT_TRUE(fired_within(answer, 10'000)) << "the restarted processor closed at once";
+    EXPECT_TRUE(engine_.running());
+    processor_.close();
+    EXPECT_TRUE(engine_.wait_on_exit(10'000));
 }
 
 // An empty commander must sleep the time-out rather than return at once.
