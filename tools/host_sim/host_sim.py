@@ -16,14 +16,19 @@ Commands:
   quit
 
 The session id of the headers is the one of the last login sent.
+
+With --demo it runs a whole acquisition by itself instead (see demo.py and --help).
 """
 
 import argparse
+import os
 import select
 import socket
 import struct
 import sys
 import time
+
+import demo
 
 HEADER = struct.Struct(">HHHH")
 
@@ -184,6 +189,36 @@ class Host:
         if total < HEADER.size:
             raise SimError("total length %d below the header" % total)
         body = self.read_bytes(total - HEADER.size, deadline)
+        return self.decode(total, session, reserved, msg_id, body)
+
+    def poll_messages(self, timeout):
+        """Every complete message that has arrived, waiting up to timeout for bytes when none
+        is complete yet; the station's close raises SimError once its last message is taken."""
+        conn = self.need_conn()
+        messages = []
+        closed = False
+        ready, _, _ = select.select([conn], [], [], max(timeout, 0))
+        while ready:
+            chunk = conn.recv(1 << 16)
+            if not chunk:
+                closed = True
+                break
+            self.pending += chunk
+            ready, _, _ = select.select([conn], [], [], 0)
+        while len(self.pending) >= HEADER.size:
+            total, session, reserved, msg_id = HEADER.unpack_from(self.pending, 0)
+            if total < HEADER.size:
+                raise SimError("total length %d below the header" % total)
+            if len(self.pending) < total:
+                break
+            body = self.pending[HEADER.size:total]
+            self.pending = self.pending[total:]
+            messages.append(self.decode(total, session, reserved, msg_id, body))
+        if closed and not messages:
+            raise SimError("the station closed the connection")
+        return messages
+
+    def decode(self, total, session, reserved, msg_id, body):
         if msg_id not in STATION_MESSAGES:
             raise SimError("unknown message id 0x%04X" % msg_id)
         name, length, layout = STATION_MESSAGES[msg_id]
@@ -275,12 +310,27 @@ def main():
     parser.add_argument("--config", help="listen on the address of this ethernet_link.cfg")
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free)")
     parser.add_argument("--script", help="read the commands from this file")
+    parser.add_argument("--port-file", help="write the port listened on into this file")
+    demo.add_arguments(parser)
     args = parser.parse_args()
     address, port = ("127.0.0.1", args.port)
     if args.config:
         address, port = read_config(args.config)
     host = Host(address, port)
     print("port %d" % host.port, flush=True)
+    if args.port_file:
+        with open(args.port_file + ".part", "w") as f:
+            f.write("%d\n" % host.port)
+        os.replace(args.port_file + ".part", args.port_file)
+    if args.demo:
+        try:
+            sys.exit(demo.run(host, args, SimError))
+        except (SimError, OSError) as e:
+            print("error %s" % e, flush=True)
+            sys.exit(1)
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+            sys.exit(130)
     commands = open(args.script) if args.script else sys.stdin
     failed = False
     for line in commands:
