@@ -5,9 +5,11 @@
 #include <exception>
 #include <iterator>
 #include <list>
+#include <new>
 
 #include "station/acquisition/requests/image_request.h"
 #include "station/core/images/dynamic_buff_proxy.h"
+#include "station/core/log/debug_print.h"
 #include "station/host/protocol/acq_bridge.h"
 #include "station/host/protocol/host_messages.h"
 #include "station/host/protocol/hw_inventory_wrapper_v1.h"
@@ -78,8 +80,24 @@ void protocol_handler::on_data(const char* data, std::int32_t length, std::uint3
 {
     if (!enabled_ || data == nullptr || length < 0)
         return;
-    queue_.push(new dynamic_buff_proxy(data, std::uint32_t(length), key));
     state_.restart_stopwatch();
+    // The end-of-connection mark is queued as a null chunk, so that it comes from the
+    // library's length 0 alone: a chunk whose copy failed is empty too, and must not end the
+    // session. Such a chunk is lost data, a gap like any other in the stream.
+    if (length == 0) {
+        queue_.push(nullptr);
+        return;
+    }
+    try {
+        auto copy = std::make_unique<dynamic_buff_proxy>(data, std::uint32_t(length), key);
+        if (copy->size() == std::uint32_t(length)) {
+            queue_.push(copy.get());
+            copy.release();
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    debug_print("protocol: %d received bytes could not be copied and are lost\n", int(length));
 }
 
 void protocol_handler::reset()
@@ -104,11 +122,10 @@ std::vector<protocol_handler::chunk> protocol_handler::take_input()
 void protocol_handler::process_input()
 {
     std::vector<chunk> taken = take_input();
-    // A chunk of 0 bytes is the library's end-of-connection mark: what came before it, and
-    // any incomplete message kept from then, belong to a connection that is gone, and so
-    // does its session. Only the bytes after the last mark are the new connection's.
-    auto mark =
-        std::find_if(taken.rbegin(), taken.rend(), [](const chunk& c) { return c->size() == 0; });
+    // At an end-of-connection mark, what came before it, and any incomplete message kept from
+    // then, belong to a connection that is gone, and so does its session. Only the bytes
+    // after the last mark are the new connection's.
+    auto mark = std::find_if(taken.rbegin(), taken.rend(), [](const chunk& c) { return !c; });
     if (mark != taken.rend()) {
         kept_tail_.clear();
         drop_link();

@@ -36,7 +36,9 @@ class protocol_handler : public callback_object
     protocol_handler(const protocol_handler&) = delete;
     protocol_handler& operator=(const protocol_handler&) = delete;
 
-    // Channel thread, under the binding's lock: queues a copy of the chunk while enabled.
+    // Channel thread, under the binding's lock: queues a copy of the chunk while enabled; a
+    // length of 0 is the end-of-connection mark. A chunk that cannot be copied is reported on
+    // the debugger output and lost.
     void on_data(const char* data, std::int32_t length, std::uint32_t key) override;
 
     // Only while the host thread does not run; null detaches.
@@ -91,9 +93,10 @@ class protocol_handler : public callback_object
     std::atomic<bool> enabled_{false};
     // The bytes of an incomplete message left by the last parse; host thread only.
     std::vector<std::uint8_t> kept_tail_;
-    signalled_queue<dynamic_buff_proxy*> queue_; // owns what it points to
-    network_outstream out_;                      // guarded by send_lock_
-    stipple_outbuf send_buffer_;                 // guarded by send_lock_
+    // Owns what it points to; a null entry is an end-of-connection mark.
+    signalled_queue<dynamic_buff_proxy*> queue_;
+    network_outstream out_;      // guarded by send_lock_
+    stipple_outbuf send_buffer_; // guarded by send_lock_
     Locker send_lock_;
     proxy_comm_controller own_link_;
     comm_base* link_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "runtime/win_dispatcher.h"
 #include "station/core/images/dynamic_buff_proxy.h"
+#include "station/core/log/debug_sink.h"
+#include "station/core/log/tests/recording_sink.h"
 #include "station/host/protocol/acq_bridge.h"
 #include "station/host/protocol/host_messages.h"
 #include "station/host/protocol/protocol_handler.h"
@@ -645,6 +648,46 @@ TEST_F(ProtocolHandlerTest, EndOfConnectionDiscardsOldBytesAndEndsSession)
     EXPECT_EQ(handler_.state().session(), 5);
     ASSERT_EQ(link_.sent().size(), 1u);
     EXPECT_EQ(link_.sent()[0][7], msg_id::login_reply);
+}
+
+// Catches a chunk whose copy failed being taken for the end-of-connection mark (both are
+// empty): the lost bytes are reported, and the session, its state and the link go on.
+TEST(ProtocolHandlerLostChunkTest, ChunkThatCannotBeCopiedIsLostNotAnEndOfConnection)
+{
+    recording_sink sink;
+    debug_sink* previous = debug_sink::install(&sink);
+    std::optional<byte_buffer_registry> registry(std::in_place);
+    recording_link link;
+    recording_target target;
+    acq_bridge bridge(&target);
+    protocol_handler handler(&link);
+    handler.set_listener(&bridge);
+    handler.enable();
+    auto feed = [&](const bytes& b) {
+        handler.on_data(reinterpret_cast<const char*>(b.data()), std::int32_t(b.size()), 1);
+        handler.process_input();
+    };
+    feed(path_to(4));
+    link.clear();
+    target.clear();
+    // Without the byte-buffer registry no chunk can be copied.
+    registry.reset();
+    bytes d;
+    put32(d, 6);
+    const bytes display = message(msg_id::display_request, d);
+    handler.on_data(reinterpret_cast<const char*>(display.data()), std::int32_t(display.size()), 1);
+    EXPECT_FALSE(signalled(handler.input_signal()));
+    handler.process_input();
+    registry.emplace();
+    feed(message(msg_id::link_check));
+    EXPECT_TRUE(handler.check_link());
+    debug_sink::install(previous);
+    EXPECT_TRUE(target.calls().empty()) << "the session must not end";
+    EXPECT_EQ(handler.state().state(), 4u);
+    EXPECT_EQ(handler.state().session(), 3);
+    EXPECT_EQ(link.stream(), reply(8, 3, msg_id::link_check_reply));
+    EXPECT_EQ(sink.lines(), std::vector<std::string>{
+                                "protocol: 12 received bytes could not be copied and are lost\n"});
 }
 
 // Catches a session kept across a dropped link, or a host reset called twice for one loss.
