@@ -23,8 +23,10 @@ namespace {
     std::abort();
 }
 
-// Turns and conversions of tall images cost time and find nothing the shorter ones do not: the
-// tiles are 64 lines, the blocks 16.
+// Tall images cost tens of milliseconds each in clearing and comparing, and find nothing the
+// shorter ones do not (the turn's tiles are 64 lines, its blocks 16): a taller claim gets an
+// image the caller could not make, which the reader must refuse without touching it.
+constexpr std::uint32_t largest_read = 4096;
 constexpr std::uint32_t largest_turned = 2048;
 constexpr std::uint32_t largest_converted = 64;
 
@@ -57,9 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> pixels;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    bool refused = false;
     const bool read = read_raw_pixels(path, header, [&](std::uint32_t w, std::uint32_t h) {
         width = w;
         height = h;
+        if (h > largest_read) {
+            refused = true;
+            return gray_view{};
+        }
         pixels.assign(std::size_t(w) * h, 0);
         return gray_view{pixels.data(), std::ptrdiff_t(w), w, h};
     });
@@ -68,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool whole_header = size >= sizeof claimed;
     if (whole_header)
         std::memcpy(&claimed, data, sizeof claimed);
-    if (read != (whole_header && claimed.has_valid_size()))
+    if (read != (whole_header && claimed.has_valid_size() && !refused))
         fail("accepted a file its header does not allow, or refused one it allows");
+    if (refused)
+        return 0;
 
     mem_2D_buf frame;
     std::uint8_t side = 0;
