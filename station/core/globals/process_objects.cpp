@@ -42,6 +42,7 @@
 #include "station/host/binding/comm_controller.h"
 #include "station/host/thread/control_thread.h"
 #include "station/host/thread/host_link.h"
+#include "station/ui/app/CKelvaneApp.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ byte_buffer_registry byte_buffer_registry_global;
 locked_global<file_system_imp> data_folders_global;
 locked_global<isr_impl> latest_data_log_record_global;
 image_buffer_registry image_buffer_registry_global;
+process_global<CKelvaneApp> application_global;
 host_engine_global host_thread_engine_global;
 host_context_global host_thread_context_global;
 process_global<img_convertor> jpeg_converter_global;

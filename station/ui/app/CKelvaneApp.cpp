@@ -1,0 +1,102 @@
+#include "station/ui/app/CKelvaneApp.h"
+
+#include <functional>
+
+#include <QString>
+#include <QTimer>
+
+#include "platform/ui/dialog_result.h"
+#include "platform/ui/message_box.h"
+#include "station/acquisition/mil/grab_buffer_options.h"
+#include "station/core/config/KelvaneXML.h"
+#include "station/core/folders/file_system.h"
+#include "station/core/geometry/encoder_settings.h"
+#include "station/core/registry/registry.h"
+#include "station/ui/app/instance_lock.h"
+#include "station/ui/app/shutdown_signals.h"
+#include "station/ui/app/startup_texts.h"
+#include "station/ui/app/var_szCmdLineInfo.h"
+#include "station/ui/look/window_message_sink.h"
+#include "station/ui/maindlg/CKelvaneDlg.h"
+
+namespace {
+
+// The caption of the boxes shown before a language is chosen.
+const QString program_caption = QStringLiteral("Kelvane");
+
+} // namespace
+
+CKelvaneApp::words CKelvaneApp::read_words(const var_szCmdLineInfo& line)
+{
+    words w;
+    w.onboard = line.has_param(u"onboard");
+    w.clearbuf = line.has_param(u"clearbuf");
+    w.remap = line.has_param(u"remap");
+    w.fastquit = line.has_param(u"fastquit");
+    w.lerr = line.has_param(u"lerr");
+    return w;
+}
+
+void CKelvaneApp::read_image_geometry(const std::filesystem::path& config)
+{
+    KelvaneXML xml(config.string().c_str(), "Kelvane");
+    // Whether the section was found does not matter: the readers then give their defaults.
+    xml.find_encoder_section();
+    const std::int32_t ppi = xml.ppi();
+    const std::int32_t image_inches = xml.image_inches();
+    const bool standard = xml.standard();
+    const std::int32_t factor = xml.res_reduction_factor();
+    encoder_settings::global().assign(ppi, image_inches, standard, factor);
+}
+
+bool CKelvaneApp::InitInstance(int argc, const char* const* argv)
+{
+    exit_code_ = 0;
+    instance_lock lock;
+    if (!lock.acquire()) {
+        message_box::show(nullptr, startup_text(131), program_caption, MB_OK);
+        exit_code_ = 1;
+        return false;
+    }
+    // Common controls, the framework's own initialisation and the sockets have nothing to
+    // prepare here: the sockets need no start-up, so string 103 is never shown.
+    registry_ensure_branch();
+
+    var_szCmdLineInfo line;
+    line.parse(argc, argv);
+    const words w = read_words(line);
+    set_grab_buffer_options(w.onboard, w.clearbuf, w.lerr);
+
+    // The core's operator boxes go to windows from here on.
+    window_message_sink sink;
+    message_sink::install(&sink);
+    shutdown_signals stop_signals;
+    {
+        CKelvaneDlg dialog(nullptr);
+        if (dialog.exit_requested()) {
+            message_sink::install(nullptr);
+            exit_code_ = 1;
+            return false;
+        }
+        dialog.set_remap(w.remap);
+        dialog.set_fastquit(w.fastquit);
+        // After the dialog's constructor, before its initialisation starts the system.
+        read_image_geometry(file_system().config_path());
+
+        // SIGINT and SIGTERM close the dialog as its close button does, once the system has
+        // started (a signal during start-up waits for it).
+        std::function<void()> close_dialog;
+        close_dialog = [&dialog, &close_dialog] {
+            if (dialog.started())
+                dialog.route_command(CKelvaneDlg::close_button_id);
+            else if (!dialog.stopped())
+                QTimer::singleShot(100, &dialog, close_dialog);
+        };
+        stop_signals.set_handler(close_dialog);
+        dialog.run_modal();
+        stop_signals.set_handler({});
+        lock.release();
+        message_sink::install(nullptr);
+    }
+    return false;
+}
