@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWindow>
 #include <qdrawutil.h>
 
 #include "platform/imaging/display_surface.h"
@@ -34,7 +35,6 @@ namespace {
 // The style bits of an overlapped frame window that have a meaning here.
 constexpr std::uint32_t ws_caption = 0x00C00000;
 constexpr std::uint32_t ws_sysmenu = 0x00080000;
-constexpr std::uint32_t ws_thickframe = 0x00040000;
 constexpr std::uint32_t ws_minimizebox = 0x00020000;
 constexpr std::uint32_t ws_maximizebox = 0x00010000;
 // Whatever the caller asks, the window has a sunken client edge of this width.
@@ -324,11 +324,10 @@ bool RailWin::Create(const char*, const QString& title, std::uint32_t style,
         flags |= Qt::WindowMaximizeButtonHint;
     }
     setParent(parent, flags);
-    if (!(style & ws_thickframe)) {
-        setFixedSize(r.width(), r.height());
-    }
     setWindowTitle(title);
-    setGeometry(r.left, r.top, r.width(), r.height());
+    // The platform window first, so that its frame is known before anything is measured.
+    create();
+    move_window(r);
     has_window_ = true;
 
     measure_frame();
@@ -356,9 +355,16 @@ imaging::surface_view RailWin::displayed_view() const
     return static_cast<const display_area*>(client_)->view();
 }
 
+QMargins RailWin::frame_margins() const
+{
+    // The platform window knows its frame from its creation on, also while hidden.
+    const QWindow* handle = windowHandle();
+    return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
 window_rect RailWin::window_rectangle() const
 {
-    const QRect f = frameGeometry();
+    const QRect f = geometry().marginsAdded(frame_margins());
     return {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
 }
 
@@ -389,14 +395,9 @@ void RailWin::show_bars(bool vertical, bool horizontal)
 void RailWin::move_window(const window_rect& r)
 {
     // The rectangle is the outer one; the geometry Qt sets is inside the frame.
-    const QRect inner = geometry();
-    const QRect outer = frameGeometry();
-    const int left = inner.left() - outer.left();
-    const int top = inner.top() - outer.top();
-    const int right = outer.right() - inner.right();
-    const int bottom = outer.bottom() - inner.bottom();
-    setGeometry(r.left + left, r.top + top, std::max(r.width() - left - right, 0),
-                std::max(r.height() - top - bottom, 0));
+    const QMargins m = frame_margins();
+    setGeometry(r.left + m.left(), r.top + m.top(), std::max(r.width() - m.left() - m.right(), 0),
+                std::max(r.height() - m.top() - m.bottom(), 0));
 }
 
 void RailWin::measure_frame()
@@ -455,14 +456,15 @@ void RailWin::layout(bool resize)
         vbar_->setValue(scroll_min);
         hbar_->setValue(scroll_min);
     }
-    // A window without client width (minimised, not yet shown) must not give a zoom of 0,
-    // which the display refuses.
-    fit_zoom_ =
-        std::clamp(client_rectangle().width() * 1.0 / image_size_.width, zoom_min, zoom_max);
     if (resize) {
         move_window(wanted);
         update();
     }
+    // Taken from the client area the window has now: before a resize it would fit the image
+    // to the old width. A window without client width (minimised, not yet shown) must not
+    // give a zoom of 0, which the display refuses.
+    fit_zoom_ =
+        std::clamp(client_rectangle().width() * 1.0 / image_size_.width, zoom_min, zoom_max);
     toggle_fit();
     busy_ = 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include <QMargins>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -156,6 +157,7 @@ class RailWin : public QWidget
     void scroll(bool vertical, int code, int position);
     void place_children();
     window_rect client_rectangle() const;
+    QMargins frame_margins() const;
     void move_window(const window_rect& r);
     void show_bars(bool vertical, bool horizontal);
 
