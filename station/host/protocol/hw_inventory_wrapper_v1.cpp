@@ -75,8 +75,18 @@ const hw_inventory_entry* hw_inventory_wrapper_v1::entry(std::uint32_t index) co
     return const_cast<hw_inventory_wrapper_v1*>(this)->entry(index);
 }
 
-void hw_inventory_wrapper_v1::add_entry(const hw_inventory_entry& e)
+bool hw_inventory_wrapper_v1::add_entry(const hw_inventory_entry& e)
 {
+    // Both are u16 on the wire.
+    if (count_ == 0xFFFF || header_.total_length > 0xFFFF - entry_size)
+        return false;
+    if (count_ == 0) {
+        first_ = e;
+        first_flag_ = 1;
+        count_ = 1;
+        header_.total_length = static_cast<std::uint16_t>(header_.total_length + entry_size);
+        return true;
+    }
     auto grown = std::make_unique<hw_inventory_entry[]>(count_);
     if (further_)
         std::copy(further_.get(), further_.get() + count_ - 1, grown.get());
@@ -84,6 +94,7 @@ void hw_inventory_wrapper_v1::add_entry(const hw_inventory_entry& e)
     further_ = std::move(grown);
     ++count_;
     header_.total_length = static_cast<std::uint16_t>(header_.total_length + entry_size);
+    return true;
 }
 
 void hw_inventory_wrapper_v1::write(out_stream_interface& out) const

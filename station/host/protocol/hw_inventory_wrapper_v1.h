@@ -34,8 +34,10 @@ class hw_inventory_wrapper_v1
     // Index 0 is the first entry, 1 to count - 1 the further ones; null for any other index.
     hw_inventory_entry* entry(std::uint32_t index);
     const hw_inventory_entry* entry(std::uint32_t index) const;
-    // Appends e as the last entry; the total length grows by one entry.
-    void add_entry(const hw_inventory_entry& e);
+    // Appends e as the last entry; the count grows by one, the total length by one entry.
+    // After a read that gave no entries, e becomes the first entry and is written. False,
+    // with nothing changed, when the count or the total length would pass 65535.
+    bool add_entry(const hw_inventory_entry& e);
 
     // Header, count, flag, the first entry when the flag is 1, then the further entries.
     void write(out_stream_interface& out) const;

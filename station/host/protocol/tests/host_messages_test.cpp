@@ -260,4 +260,69 @@ TEST_F(HwInventoryEntriesTest, ReadThatRunsOutLeavesRecordUnchanged)
     EXPECT_EQ(target.total_length(), 24);
 }
 
+// Reads an inventory from wire bytes.
+hw_inventory_wrapper_v1 read_inventory(const bytes& wire)
+{
+    stipple_inbuf in;
+    in.add(wire.data(), wire.size());
+    network_instream net(in);
+    hw_inventory_wrapper_v1 inv;
+    inv.read(net);
+    return inv;
+}
+
+// Catches an entry added after a read of no entries being written before the start of an
+// empty array instead of becoming the first entry.
+TEST(HwInventoryLimitsTest, EntryAddedAfterReadOfNoEntriesBecomesTheFirst)
+{
+    hw_inventory_wrapper_v1 inv = read_inventory({0, 12, 0, 5, 0, 0, 0x12, 0x11, 0, 0, 0, 0});
+    ASSERT_EQ(inv.entry_count(), 0);
+    EXPECT_TRUE(inv.add_entry({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(inv.entry_count(), 1);
+    EXPECT_EQ(*inv.entry(0), (hw_inventory_entry{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(inv.entry(1), nullptr);
+    ASSERT_EQ(inv.total_length(), 24);
+    bytes buf(24);
+    stipple_outbuf out;
+    out.add(buf.data(), buf.size());
+    network_outstream net(out);
+    inv.write(net);
+    EXPECT_EQ(buf, (bytes{0, 24, 0, 5, 0, 0, 0x12, 0x11, 0, 1, 0, 1,
+                          0, 1,  0, 2, 0, 3, 0,    4,    0, 5, 0, 6}));
+}
+
+// Catches a count of 65535 wrapping to 0 when one more entry is added.
+TEST(HwInventoryLimitsTest, FullCountRefusesAnotherEntry)
+{
+    bytes wire{0, 24, 0, 5, 0, 0, 0x12, 0x11, 0xFF, 0xFF, 0, 1};
+    wire.resize(wire.size() + 0xFFFFu * hw_inventory_wrapper_v1::entry_size, 0);
+    wire.back() = 7;
+    hw_inventory_wrapper_v1 inv = read_inventory(wire);
+    ASSERT_EQ(inv.entry_count(), 0xFFFF);
+    EXPECT_FALSE(inv.add_entry({1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(inv.entry_count(), 0xFFFF);
+    EXPECT_EQ(inv.total_length(), 24);
+    EXPECT_EQ((*inv.entry(0xFFFE))[5], 7);
+}
+
+// Catches a total length that wraps past 65535 bytes, after which the header no longer says
+// how many bytes are sent.
+TEST(HwInventoryLimitsTest, EntriesStopWhereTheTotalLengthWouldPass65535)
+{
+    hw_inventory_wrapper_v1 inv;
+    std::uint16_t n = 1;
+    while (inv.add_entry({n, 0, 0, 0, 0, 0}))
+        ++n;
+    EXPECT_EQ(inv.entry_count(), 5460);
+    EXPECT_EQ(inv.total_length(), 65532);
+    bytes buf(inv.total_length());
+    stipple_outbuf out;
+    out.add(buf.data(), buf.size());
+    network_outstream net(out);
+    inv.write(net);
+    EXPECT_EQ(out.remainder(), 0u) << "the header's length must equal the bytes written";
+    EXPECT_EQ(buf[buf.size() - 12], 5459 >> 8);
+    EXPECT_EQ(buf[buf.size() - 11], 5459 & 0xFF);
+}
+
 } // namespace
