@@ -91,19 +91,16 @@ std::size_t XMLHelper::search(std::size_t from, const std::string& needle) const
 {
     if (!loaded_ || from >= buffer_.size() || needle.empty())
         return npos;
+    std::size_t limit = std::min(document_end(), buffer_.size());
+    for (const std::size_t end : {section_end_, subsection_end_})
+        if (end != npos && end >= from)
+            limit = std::min(limit, end);
+    if (from >= limit)
+        return npos;
     const char* base = buffer_.data() + from;
-    const std::string_view hay(base, ::strnlen(base, buffer_.size() - from));
+    const std::string_view hay(base, ::strnlen(base, limit - from));
     const auto at = hay.find(needle);
     return at == hay.npos ? npos : from + at;
-}
-
-void XMLHelper::restore(const cursor& c)
-{
-    if (!loaded_ || c.length < 0)
-        return;
-    const std::size_t end = c.start + static_cast<std::size_t>(c.length);
-    if (end < buffer_.size())
-        buffer_[end] = c.saved;
 }
 
 int XMLHelper::load(const char* path)
@@ -111,6 +108,7 @@ int XMLHelper::load(const char* path)
     // Nothing stays loaded from an earlier file, whatever happens next.
     section_.length = value_.length = value_length_ = -1;
     subsection_length_ = -1;
+    section_end_ = subsection_end_ = npos;
     loaded_ = false;
     buffer_.clear();
     read_file_.reset(std::fopen(path, "rbe"));
@@ -144,35 +142,25 @@ int XMLHelper::load(const char* path)
         buffer_[document_end()] = 0;
     }
     loaded_ = true;
-    section_ = {document_, document_length_, document_length_, 0, npos};
+    section_ = {document_, document_length_, document_length_, npos};
     value_ = section_;
     error_ = error_none;
     read_file_.reset();
     return error_none;
 }
 
-void XMLHelper::forget_terminator(cursor& c) const
-{
-    if (!loaded_ || c.length < 0)
-        return;
-    const std::size_t end = c.start + static_cast<std::size_t>(c.length);
-    if (end < buffer_.size())
-        c.saved = buffer_[end];
-}
-
 void XMLHelper::rewind()
 {
     if (!loaded_)
         return;
-    restore(value_);
-    restore(section_);
-    section_ = {document_, document_length_, document_length_, 0, npos};
+    section_ = {document_, document_length_, document_length_, npos};
     value_ = section_;
+    section_end_ = subsection_end_ = npos;
     subsection_length_ = -1;
     value_length_ = -1;
 }
 
-bool XMLHelper::find_block(const char* name, std::size_t from, cursor& out)
+bool XMLHelper::find_block(const char* name, std::size_t from, cursor& out, std::size_t& out_end)
 {
     const std::string open = std::string("<") + name + ">";
     const std::string close = std::string("</") + name + ">";
@@ -186,10 +174,9 @@ bool XMLHelper::find_block(const char* name, std::size_t from, cursor& out)
     out.start = text;
     out.length = static_cast<std::int32_t>(end - text);
     out.end_offset = out.length + static_cast<std::int32_t>(close.size());
-    out.saved = buffer_[end];
-    buffer_[end] = 0;
     const std::size_t after = end + close.size();
     out.next = after >= document_end() ? npos : after;
+    out_end = end;
     return true;
 }
 
@@ -197,20 +184,20 @@ int XMLHelper::find_section(const char* name)
 {
     if (!loaded_)
         return 0;
-    // Both terminators are taken back, so the search sees the whole rest of the document.
-    restore(value_);
-    restore(section_);
+    // The current section and subsection no longer bound anything: the search sees the whole
+    // rest of the document.
+    section_end_ = subsection_end_ = npos;
     const std::size_t from = section_.next != npos ? section_.next : document_;
     cursor found;
-    if (!find_block(name, from, found)) {
-        // The cursors stay where they were, without their terminators: the next searches run
-        // to the document's end.
-        forget_terminator(value_);
-        forget_terminator(section_);
+    std::size_t end = npos;
+    if (!find_block(name, from, found, end)) {
+        // The cursors stay where they were, unbounded: the next searches run to the
+        // document's end.
         return 0;
     }
     section_ = found;
-    value_ = {found.start, found.length, found.end_offset, 0, npos};
+    section_end_ = end;
+    value_ = {found.start, found.length, found.end_offset, npos};
     subsection_length_ = -1;
     value_length_ = -1;
     return 1;
@@ -222,9 +209,8 @@ void XMLHelper::enter_section()
         return;
     // Always from the section's own start: the cursor must not stay behind an earlier value,
     // whatever the order of the values and wherever the section ends.
-    restore(value_);
     value_ = section_;
-    forget_terminator(value_);
+    subsection_end_ = npos;
     subsection_length_ = -1;
 }
 
@@ -232,14 +218,14 @@ int XMLHelper::find_subsection(const char* name)
 {
     if (!loaded_)
         return 0;
-    restore(value_);
+    subsection_end_ = npos;
     const std::size_t from = value_.next != npos ? value_.next : value_.start;
     cursor found;
-    if (!find_block(name, from, found)) {
-        forget_terminator(value_);
+    std::size_t end = npos;
+    if (!find_block(name, from, found, end))
         return 0;
-    }
     value_ = found;
+    subsection_end_ = end;
     subsection_start_ = found.start;
     subsection_length_ = found.length;
     value_length_ = -1;
@@ -325,6 +311,7 @@ void XMLHelper::reset()
 {
     section_ = cursor{};
     value_ = cursor{};
+    section_end_ = subsection_end_ = npos;
     subsection_length_ = value_length_ = -1;
     read_file_.reset();
     buffer_.clear();

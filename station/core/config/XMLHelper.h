@@ -89,30 +89,29 @@ class XMLHelper
     };
     using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
-    // A stretch of the document: searches run from start to the terminator put at its end.
+    // A stretch of the document: where value searches start and how far its text runs.
     struct cursor
     {
         std::size_t start = 0;
         std::int32_t length = -1;
         std::int32_t end_offset = 0;
-        char saved = 0;
         std::size_t next = npos;
     };
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-    // First place of needle from from, up to the first terminator; npos when absent.
+    // First place of needle from from, up to the first end that bounds a search there: a
+    // zero byte of the file, the document's end, or the end of the current section or
+    // subsection. npos when absent. The bounds are kept as positions and the document is
+    // never written, so no sequence of reads can change what a later read finds.
     std::size_t search(std::size_t from, const std::string& needle) const;
-    void restore(const cursor& c);
     std::size_t document_end() const
     {
         return document_ + static_cast<std::size_t>(document_length_);
     }
-    // Finds <name>...</name> from from; sets the cursor and puts the terminator.
-    bool find_block(const char* name, std::size_t from, cursor& out);
+    // Finds <name>...</name> from from; sets the cursor, out_end to the end tag's position.
+    bool find_block(const char* name, std::size_t from, cursor& out, std::size_t& out_end);
     bool value_text(const char* name, std::string& text);
-    // The saved character becomes what is at the cursor's end now, so restoring it is a no-op.
-    void forget_terminator(cursor& c) const;
     // Formats the line (after set_indent) and writes it.
     int format_line(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -122,6 +121,10 @@ class XMLHelper
     std::int32_t document_length_ = 0;
     cursor section_;
     cursor value_;
+    // Where searches stop inside the section and the subsection last found; npos while none
+    // bounds them (none found since the last rewind, or taken back by a later search).
+    std::size_t section_end_ = npos;
+    std::size_t subsection_end_ = npos;
     std::size_t subsection_start_ = 0;
     std::int32_t subsection_length_ = -1;
     std::size_t value_start_ = 0;

@@ -88,6 +88,26 @@ TEST_F(XMLHelperTest, ValueSearchStaysInsideTheSection)
     EXPECT_EQ(xml.value_exists("V"), 1);
 }
 
+// After a failed section search (no rewind) the value search runs on past the old section;
+// taking back a terminator at the cursor's new end wrote the saved '<' over the document.
+TEST_F(XMLHelperTest, ReadsAfterAFailedSectionSearchLeaveTheDocumentAsItWas)
+{
+    XMLHelper xml("Kelvane");
+    ASSERT_EQ(xml.load(write("<Kelvane><A><V>1</V></A><N><V>2</V>8</N></Kelvane>").c_str()), 0);
+    ASSERT_EQ(xml.find_section("A"), 1);
+    EXPECT_EQ(xml.find_section("C"), 0);
+    std::int32_t v = 0;
+    EXPECT_EQ(xml.get_long("V", v), 1);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(xml.get_long("V", v), 1);
+    EXPECT_EQ(v, 2);
+    xml.enter_section();
+    xml.rewind();
+    char text[32];
+    ASSERT_EQ(xml.get_string("N", text, sizeof text), 1);
+    EXPECT_STREQ(text, "<V>2</V>8");
+}
+
 // Subsections must be found inside the current section and searched from their start.
 TEST_F(XMLHelperTest, Subsections)
 {

@@ -2,6 +2,7 @@
 #include <random>
 
 #include "station/core/config/KelvaneXML.h"
+#include "station/core/config/XMLHelper.h"
 #include "station/core/config/tests/xml_test_support.h"
 
 namespace {
@@ -92,6 +93,91 @@ TEST_F(XMLRandomTest, ArbitraryFilesAreReadSafely)
         KelvaneXML xml(write(text).c_str());
         const std::string first = read_all(xml);
         EXPECT_EQ(read_all(xml), first) << "case " << i;
+    }
+}
+
+// Elements of the names read below, in sequence and nested, with a few bytes of text between
+// them: documents in which sections and values are actually found.
+std::string random_elements(std::mt19937& rng, int depth = 0)
+{
+    static const char* const names[] = {"Encoder", "PPI", "Camera", "B", "Video"};
+    std::uniform_int_distribution<int> count(0, depth == 0 ? 6 : 3);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(names) - 1);
+    std::uniform_int_distribution<int> letter('0', 'z');
+    std::string text = depth == 0 ? "<Kelvane>" : "";
+    const int n = count(rng);
+    for (int i = 0; i < n; ++i) {
+        const std::string name = names[pick(rng)];
+        text += "<" + name + ">";
+        text += depth < 2 && letter(rng) < 'P' ? random_elements(rng, depth + 1)
+                                               : std::string(1, static_cast<char>(letter(rng)));
+        text += "</" + name + ">";
+        text += static_cast<char>(letter(rng));
+    }
+    return depth == 0 ? text + "</Kelvane>" : text;
+}
+
+// Every value text of the document, found from its start: any byte a read changed shows.
+std::string all_values(XMLHelper& xml)
+{
+    static const char* const names[] = {"Kelvane",      "Encoder", "PPI",    "Camera",
+                                        "ExposureTime", "Video",   "Enable", "Standard",
+                                        "COMPorts",     "Camera1", "B"};
+    std::string seen;
+    for (const char* name : names) {
+        xml.rewind();
+        char text[256];
+        for (int i = 0; i < 8 && xml.get_string(name, text, sizeof text) == 1; ++i)
+            seen += std::string(name) + "=" + text + ";";
+    }
+    return seen;
+}
+
+// Random reads in random order (failed searches without a rewind among them) must never
+// change the document: afterwards every value reads as from a reader that did nothing.
+TEST_F(XMLRandomTest, NoSequenceOfReadsChangesTheDocument)
+{
+    static const char* const names[] = {"Encoder", "PPI", "Camera", "B", "Video", "X"};
+    std::mt19937 rng(20261219);
+    std::uniform_int_distribution<int> op(0, 6);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(names) - 1);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string path = write(i % 2 == 0 ? random_text(rng) : random_elements(rng));
+        XMLHelper untouched("Kelvane");
+        untouched.load(path.c_str());
+        const std::string expected = all_values(untouched);
+        XMLHelper xml("Kelvane");
+        xml.load(path.c_str());
+        std::string trace;
+        for (int step = 0; step < 12; ++step) {
+            const char* name = names[pick(rng)];
+            char text[16];
+            switch (op(rng)) {
+            case 0:
+                trace += "s" + std::to_string(xml.find_section(name));
+                break;
+            case 1:
+                xml.enter_section();
+                trace += "e";
+                break;
+            case 2:
+                trace += "u" + std::to_string(xml.find_subsection(name));
+                break;
+            case 3:
+                xml.enter_subsection();
+                trace += "E";
+                break;
+            case 4:
+                xml.rewind();
+                trace += "r";
+                break;
+            default:
+                trace += "v" + std::to_string(xml.get_string(name, text, sizeof text));
+                break;
+            }
+            trace += name;
+        }
+        ASSERT_EQ(all_values(xml), expected) << "case " << i << " after " << trace;
     }
 }
 
