@@ -147,10 +147,11 @@ void test_grabber::add_frame(const _matrix_2D& frame)
 
 // The hysteresis counts the lines of a range back from the lines stored, one per encoder
 // position, from the position it has just given the tracker: the line of travelled distance
-// d is d + stored - travelled, whatever was stored before. The cut has always started a fixed
+// d is d + stored - travelled, whatever was stored before or after. The cut starts a fixed
 // lag after that line (the positions the hysteresis keeps back at the start of a run, less
-// the two lines of its first range), and the operator's image offset is calibrated against
-// it, so the lag stays: in steady forward travel every cut lands where it always did.
+// the two lines of its first range); the operator's image offset is calibrated against that
+// lag, so it stays, and in steady forward travel the cut is the one of the stored and
+// tracked line counts.
 void test_grabber::note_safe_lines(const line_segment& safe, std::uint32_t stored)
 {
     const std::int64_t travelled = tracker_.travelled();
