@@ -232,7 +232,7 @@ void RailWin::set_size(size_2D size)
     }
     image_size_ = size;
     if (initially_transposed_) {
-        std::swap(image_size_.width, image_size_.height);
+        image_size_ = {image_size_.height, image_size_.width};
     }
     build_grid();
     if (image_size_.width < 1) {
@@ -250,7 +250,7 @@ void RailWin::set_transposed(std::uint8_t flag)
     }
     const std::uint8_t wanted = flag ? 1 : 0;
     if (wanted != initially_transposed_) {
-        std::swap(image_size_.width, image_size_.height);
+        image_size_ = {image_size_.height, image_size_.width};
     }
     initially_transposed_ = wanted;
     transposed_ = wanted;
@@ -336,7 +336,8 @@ bool RailWin::Create(const char*, const QString& title, std::uint32_t style,
     mil_factory_token token;
     token.create_default();
     token.get()->alloc_display(display_);
-    const std::uint32_t side = std::max(image_size_.width, image_size_.height);
+    const size_2D size = image_size_;
+    const std::uint32_t side = std::max(size.width, size.height);
     display_buffer_.alloc(display_.system(), {side, side}, imaging::type_unsigned_8,
                           imaging::attribute_display_image);
     mil_clear_buffer(display_buffer_.mil_id(), cleared_display);
@@ -598,8 +599,10 @@ void RailWin::scroll(bool vertical, int code, int position)
     }
     QScrollBar* bar = vertical ? vbar_ : hbar_;
     const window_rect client = client_rectangle();
+    // A copy: the packed size's fields must not be bound to references.
+    const size_2D size = image_size_;
     const scroll_result r = scroll_to(code, bar->value(), position, bar->minimum(), bar->maximum(),
-                                      vertical ? image_size_.height : image_size_.width,
+                                      vertical ? size.height : size.width,
                                       vertical ? client.height() : client.width());
     (vertical ? pan_y_ : pan_x_) = r.pan;
     bar->setValue(r.position);

@@ -39,6 +39,12 @@ class DisplayControllerWindowTest : public RailFixture
             }
         }
     }
+    // As at system stop: the controller (with its frame and window) goes before the factory.
+    void TearDown() override
+    {
+        controller_.set_frame(nullptr);
+        RailFixture::TearDown();
+    }
     static std::uint8_t picture_value(std::uint32_t row, std::uint32_t column)
     {
         return static_cast<std::uint8_t>(1 + row * 3 + column * 2);
