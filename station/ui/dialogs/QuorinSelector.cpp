@@ -37,12 +37,13 @@ constexpr std::array<language, 5> languages{{
     {1, "Kelvane-zh-cn.json", 138},
 }};
 
-// A value read into a 4-byte buffer whatever its type, as the selector's direct reads do.
+// A value read into a 4-byte buffer whatever its type, as the selector's direct reads do. An
+// empty value reads as missing: it holds no choice.
 bool read_4_bytes(std::u16string_view name, std::uint32_t& out)
 {
     registry_value value;
     if (registry_store::query(program_branch, name, value) != registry_store::status::ok ||
-        value.data.size() > 4)
+        value.data.empty() || value.data.size() > 4)
         return false;
     std::uint32_t word = 0;
     std::memcpy(&word, value.data.data(), value.data.size());

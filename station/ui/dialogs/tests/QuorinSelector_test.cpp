@@ -2,9 +2,9 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+#include "platform/registry/tests/registry_sandbox.h"
 #include "platform/ui/dialog_result.h"
 #include "station/ui/dialogs/QuorinSelector.h"
-#include "platform/registry/tests/registry_sandbox.h"
 #include "station/ui/language/language_catalogue.h"
 
 namespace {
@@ -175,6 +175,47 @@ TEST_F(QuorinSelectorTest, CloseBoxAndCancelButtonCancel)
     EXPECT_EQ(registry_sandbox::get_dword(u"language"), 11u);
     EXPECT_EQ(registry_sandbox::get(u"gige")->data, (std::vector<std::uint8_t>{1}));
 }
+
+struct empty_value_case
+{
+    const char* name;
+    registry_type language_type;
+    std::vector<std::uint8_t> language;
+    std::vector<std::uint8_t> gige;
+};
+
+void PrintTo(const empty_value_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QuorinSelectorEmptyValueTest : public QuorinSelectorTest,
+                                     public ::testing::WithParamInterface<empty_value_case>
+{
+};
+
+// Catches an empty stored value read as a choice (code 0, frame grabber) or copied from a
+// value that holds no bytes: it reads as missing, so the defaults hold.
+TEST_P(QuorinSelectorEmptyValueTest, EmptyValueGivesGigeVisionAndEnglish)
+{
+    const empty_value_case& c = GetParam();
+    registry_sandbox::put(u"language", c.language_type, c.language);
+    registry_sandbox::put(u"gige", registry_type::binary, c.gige);
+    QuorinSelector selector;
+    EXPECT_TRUE(selector.is_gige());
+    EXPECT_EQ(selector.language_code(), 2u);
+    EXPECT_EQ(selector.combo_index(), 0u);
+    EXPECT_EQ(selector.resource_handle()->file_name, "Kelvane-en-us.json");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, QuorinSelectorEmptyValueTest,
+                         ::testing::ValuesIn(std::vector<empty_value_case>{
+                             {"EmptyLanguage", registry_type::dword, {}, {0}},
+                             {"EmptyBinaryLanguage", registry_type::binary, {}, {0}},
+                             {"EmptyGige", registry_type::dword, {12, 0, 0, 0}, {}},
+                             {"BothEmpty", registry_type::dword, {}, {}},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Catches a selector that creates the branch when it is missing.
 TEST(QuorinSelectorNoBranchTest, MissingKeyGivesDefaultsAndWritesNothing)
