@@ -56,7 +56,9 @@ bool registry_get_string(registry_root root, std::u16string_view key, std::u16st
         --units;
     if ((units + 1) * 2 > size)
         return false;
-    std::memcpy(buffer, value.data.data(), units * 2);
+    // An empty text is stored with no bytes at all, and its data pointer may then be null.
+    if (units > 0)
+        std::memcpy(buffer, value.data.data(), units * 2);
     buffer[units] = 0;
     size = static_cast<std::uint32_t>(value.data.size());
     return true;

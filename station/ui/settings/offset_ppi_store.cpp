@@ -18,6 +18,8 @@ bool read_4_bytes(std::u16string_view name, std::uint32_t& out)
         return false;
     if (value.data.size() > 4)
         return false; // does not fit the buffer
+    if (value.data.empty())
+        return false; // a value stored with no bytes gives no number: as if it were missing
     std::uint32_t word = 0;
     std::memcpy(&word, value.data.data(), value.data.size());
     out = word;

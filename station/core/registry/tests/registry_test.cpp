@@ -127,6 +127,35 @@ TEST_F(RegistryTest, StringsAreAlwaysTerminatedInsideTheBuffer)
     EXPECT_EQ(std::u16string(roomy), u"/var/log/k.log");
 }
 
+// Values stored with no bytes must read as empty: their data pointer is null, and copying
+// from it aborted the sanitizer builds. A DWORD needs its 4 bytes and is missing then.
+TEST_F(RegistryTest, EmptyValuesReadAsEmpty)
+{
+    registry_ensure_branch();
+    registry_set_program_string(u"LogFile", nullptr, 0);
+    registry_set_program_binary(u"gige", nullptr, 0);
+    ASSERT_TRUE(registry_store::set(program_branch, u"Offset", {registry_type::dword, {}}) ==
+                registry_store::status::ok);
+
+    char16_t path[8];
+    std::fill(std::begin(path), std::end(path), u'x');
+    std::uint32_t size = sizeof path;
+    ASSERT_TRUE(
+        registry_get_string(registry_root::current_user, program_branch, u"LogFile", path, size));
+    EXPECT_EQ(path[0], u'\0');
+    EXPECT_EQ(size, 0u);
+
+    std::uint8_t block[4] = {9, 9, 9, 9};
+    size = sizeof block;
+    ASSERT_TRUE(registry_get_program_binary(u"gige", block, size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(block[0], 9);
+
+    std::uint32_t offset = 77;
+    EXPECT_FALSE(registry_get_program_dword(u"Offset", offset));
+    EXPECT_EQ(offset, 77u);
+}
+
 // Binary blocks larger than the caller's buffer must fail without writing into it.
 TEST_F(RegistryTest, BinaryTooLargeLeavesBufferUnchanged)
 {

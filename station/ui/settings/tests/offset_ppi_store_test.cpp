@@ -79,6 +79,20 @@ const load_case load_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, OffsetPpiLoadTest, ::testing::ValuesIn(load_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A value stored with no bytes (an empty "Offset") must count as missing; reading its null data
+// pointer aborted the sanitizer builds.
+TEST_F(OffsetPpiStoreTest, EmptyOffsetCountsAsMissing)
+{
+    make_branch();
+    registry_sandbox::put(u"Offset", registry_type::dword, {});
+    registry_sandbox::put_dword(u"PPI", 32);
+    settings_.set_offset(12);
+    settings_.set_ppi(32);
+    store_.load();
+    EXPECT_EQ(settings_.offset(), 0);
+    EXPECT_EQ(settings_.ppi(), 96u);
+}
+
 // Catches a negative offset written other than as its 32-bit pattern, or read back wrong.
 TEST_F(OffsetPpiStoreTest, NegativeOffsetRoundTrips)
 {
