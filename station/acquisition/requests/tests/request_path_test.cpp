@@ -167,6 +167,20 @@ TEST_F(RequestPathTest, ServedFilesHoldTheRequestedRingLines)
     EXPECT_TRUE(stored_.object().contains(1));
 }
 
+// Catches the frames of a stop moving the stretch of a request made after it: the vehicle
+// passed the stretch before it stopped, so the file holds the lines it would have held had
+// the request come before the stop.
+TEST_F(RequestPathTest, StretchPassedBeforeAStopIsServedFromItsOwnLines)
+{
+    feed(400);
+    feed(20, 0);
+    request(1, 2000);
+    request(2, 6000);
+    server_->poll_mergers();
+    EXPECT_EQ(target_.reports(), std::vector<std::string>{"served 1 2032"});
+    EXPECT_TRUE(file_holds(1, 1840));
+}
+
 // Catches a request whose stretch is not stored yet being failed or lost instead of waiting
 // for its frames and then served by the request-serve thread.
 TEST_F(RequestPathTest, DeferredRequestIsServedOnceItsFramesArrive)
