@@ -43,6 +43,22 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
+// A field width or precision that a text may carry: a translated text has no use for more, and
+// a width of millions makes each formatting take seconds and gigabytes.
+constexpr std::size_t max_field = 64;
+
+// Reads the digits at i, if any; false when their number exceeds max_field.
+bool bounded_number(std::string_view format, std::size_t& i)
+{
+    std::size_t value = 0;
+    for (; i < format.size() && is_digit(format[i]); ++i) {
+        value = value * 10 + static_cast<std::size_t>(format[i] - '0');
+        if (value > max_field)
+            return false;
+    }
+    return true;
+}
+
 // The formatted name must stay one plain component of a folder.
 bool plain_file_name(std::string_view format)
 {
@@ -74,12 +90,12 @@ std::optional<std::string> signature(std::string_view format)
         while (i < format.size() &&
                std::string_view("-+ #0").find(format[i]) != std::string_view::npos)
             ++i;
-        while (i < format.size() && is_digit(format[i]))
-            ++i;
+        if (!bounded_number(format, i))
+            return std::nullopt;
         if (i < format.size() && format[i] == '.') {
             ++i;
-            while (i < format.size() && is_digit(format[i]))
-                ++i;
+            if (!bounded_number(format, i))
+                return std::nullopt;
         }
         if (i >= format.size())
             return std::nullopt;

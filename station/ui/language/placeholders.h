@@ -11,7 +11,8 @@ namespace placeholders {
 
 // One letter per conversion in order: d (d, i), u (u, x, X, o), c, s, g (f, e, g, a in either
 // case); "%%" counts for nothing. Empty optional for anything a caller could not match: a
-// length modifier, "*", a positional argument, an unknown conversion or a lone "%".
+// length modifier, "*", a positional argument, an unknown conversion or a lone "%"; and for a
+// field width or precision above 64.
 std::optional<std::string> signature(std::string_view format);
 
 // The signature string id must have ("" for plain texts).

@@ -111,6 +111,21 @@ TEST_F(LanguageCatalogueBrokenTest, FallsBackEntryByEntry)
     EXPECT_EQ(catalogue.problems().size(), 7u);
 }
 
+// A width or precision of millions makes every formatting take seconds and gigabytes: such
+// entries must fall back to English, the others stay translated.
+TEST_F(LanguageCatalogueBrokenTest, HugeFieldWidthsFallBackToEnglish)
+{
+    german_["strings"]["113"] = "Test_%2147483000d";
+    german_["strings"]["125"] = "%.100000g";
+    write_german(german_.dump());
+    const auto catalogue = language_catalogue::load(dir_, "de-de");
+    const auto& english = builtin_english::strings();
+    EXPECT_EQ(catalogue.text(113), english.at(113));
+    EXPECT_EQ(catalogue.text(125), english.at(125));
+    EXPECT_EQ(catalogue.text(119), "Bereit");
+    EXPECT_EQ(catalogue.problems().size(), 2u);
+}
+
 // A catalogue that is not JSON must give English throughout, and say so.
 TEST_F(LanguageCatalogueBrokenTest, UnreadableCatalogueGivesEnglish)
 {

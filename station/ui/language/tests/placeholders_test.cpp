@@ -44,6 +44,11 @@ const signature_case signature_cases[] = {
     {"WritesMemory", "%n", nullptr},
     {"Pointer", "%p", nullptr},
     {"LonePercent", "100%", nullptr},
+    {"WidthAndPrecisionOf64", "%64u|%-064.64f", "ug"},
+    {"WidthAbove64", "%65u", nullptr},
+    {"PrecisionAbove64", "%.65g", nullptr},
+    {"HugeWidth", "%2147483000u", nullptr},
+    {"WidthBeyondAnyInteger", "%99999999999999999999999d", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlaceholdersTest, testing::ValuesIn(signature_cases),
