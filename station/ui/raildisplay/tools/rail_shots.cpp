@@ -1,0 +1,138 @@
+// Shows the rail window in one language with a test image and the grid on, as the main dialog
+// makes it, and writes a PNG picture of it and one of its context menu, so that a person can
+// look at them. Usage: kelvane_rail_shots <language code> <output folder>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+#include "station/acquisition/grabbers/image_producer.h"
+#include "station/acquisition/mil/mil_factory_token.h"
+#include "station/core/geometry/encoder_settings.h"
+#include "station/core/images/mem_2D_buf.h"
+#include "station/core/images/mem_buf_proxy.h"
+#include "station/core/registry/registry.h"
+#include "station/ui/dialogs/QuorinSelector.h"
+#include "station/ui/look/dialog_texts.h"
+#include "station/ui/raildisplay/RailWin.h"
+#include "station/ui/raildisplay/display_controller.h"
+#include "station/ui/raildisplay/rail_frame.h"
+
+namespace {
+
+// A stored image as the cameras might have seen it: dark ballast with a sleeper every foot,
+// the rail head as a bright band along the track with its shadow beside it.
+class test_image_producer : public image_producer
+{
+  public:
+    bool produce(std::uint32_t, mem_buf_proxy* image, std::uint32_t*) override
+    {
+        const std::uint32_t lines = encoder_settings::global().image_lines();
+        const std::uint32_t inch = encoder_settings::global().lines_per_inch();
+        mem_2D_buf picture;
+        picture.resize({512, lines});
+        for (std::uint32_t y = 0; y < lines; ++y) {
+            std::uint8_t* row = picture.data() + y * 512;
+            const bool sleeper = y % (12 * inch) < 4 * inch;
+            for (std::uint32_t x = 0; x < 512; ++x) {
+                int v = 40 + static_cast<int>((x * 7 + y * 13) % 23);
+                if (sleeper) {
+                    v += 50;
+                }
+                if (x >= 190 && x < 320) {
+                    v = 150 + static_cast<int>((x - 190) % 64);
+                }
+                if (x >= 170 && x < 190) {
+                    v = 30;
+                }
+                row[x] = static_cast<std::uint8_t>(v);
+            }
+        }
+        image->copy_from(picture);
+        return true;
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <language code> <output folder>\n", argv[0]);
+        return 2;
+    }
+    const auto code = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
+    QDir out(QString::fromLocal8Bit(argv[2]));
+    out.mkpath(QStringLiteral("."));
+    const char* catalogue = QuorinSelector::catalogue_of(QuorinSelector::row_of(code));
+    const QString language = QString::fromLatin1(catalogue).section(QLatin1Char('.'), 0, 0);
+    dialog_texts::use_catalogue(dialog_texts::load_catalogue(catalogue));
+    registry_ensure_branch();
+
+    image_buffer_registry images;
+    test_image_producer producer;
+    {
+        display_controller controller;
+        auto* frame = new rail_frame;
+        const std::int32_t lines = encoder_settings::global().image_lines();
+        frame->set_size({512, static_cast<std::uint32_t>(lines)});
+        frame->set_transposed(1);
+        if (!frame->create_window(nullptr, dialog_texts::string(111), 0xCF0000,
+                                  {0, 0, lines + 20, 472}, nullptr, 0, 0, nullptr)) {
+            std::fprintf(stderr, "the rail window cannot be made\n");
+            delete frame;
+            return 1;
+        }
+        RailWin* window = frame->window();
+        controller.set_frame(frame);
+        controller.set_producer(&producer);
+        controller.show(42);
+        window->on_command(RailWin::cmd_grid);
+        settle();
+        const QString file = out.filePath(QStringLiteral("railwin-%1.png").arg(language));
+        if (!window->grab().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
+            return 1;
+        }
+
+        // The context menu, taken from the screen while its popup runs.
+        const QString menu_file = out.filePath(QStringLiteral("railwin-menu-%1.png").arg(language));
+        bool saved = false;
+        RailWin::set_menu_responder({});
+        QTimer::singleShot(300, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                settle();
+                const QRect area =
+                    menu->geometry().united(QRect(menu->pos() - QPoint(40, 40), QSize(40, 40)));
+                saved = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                            .save(menu_file);
+                menu->close();
+            }
+        });
+        window->on_rbutton_up(window->client()->mapToGlobal(QPoint(120, 80)));
+        if (!saved) {
+            std::fprintf(stderr, "cannot write %s\n", menu_file.toUtf8().constData());
+            return 1;
+        }
+    }
+    mil_factory_token().destroy();
+    return 0;
+}
