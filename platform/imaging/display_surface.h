@@ -14,6 +14,9 @@ struct surface_image
     std::int64_t pitch;
 };
 
+// The display's zoom and pan as the surface shows the buffer: surface pixel (x, y) shows buffer
+// pixel (floor((x + pan_x) / zoom_x), floor((y + pan_y) / zoom_y)), so the pan is in surface
+// pixels of the zoomed picture; surface pixels beyond the buffer are black.
 struct surface_view
 {
     double zoom_x;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -376,6 +377,42 @@ TEST_F(RailWinTest, ScrollBarsMoveTheView)
     w->vertical_bar()->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(w->vertical_bar()->value(), 100);
     EXPECT_EQ(w->pan_y(), 1000 - c);
+}
+
+// Catches a window that paints the display buffer otherwise than under the display's zoom
+// and pan, or not in the buffer's grey values.
+TEST_F(RailWinTest, PaintsTheBufferUnderTheDisplaysZoomAndPan)
+{
+    RailWin* w = make_window({400, 1000}, false, {0, 0, 300, 200});
+    mem_2D_buf image;
+    image.resize({400, 1000});
+    for (std::uint32_t y = 0; y < 1000; ++y) {
+        for (std::uint32_t x = 0; x < 400; ++x) {
+            image.data()[y * 400 + x] = static_cast<std::uint8_t>((x * 7 + y * 3) % 251);
+        }
+    }
+    w->set_image(image);
+    w->on_command(RailWin::cmd_fit);
+    w->on_vscroll(RailWin::sb_thumb_position, 40);
+    ASSERT_GT(w->pan_y(), 0);
+    const mil_buf& buffer = w->display_buffer();
+    for (int zoom_outs = 0; zoom_outs < 2; ++zoom_outs) {
+        const imaging::surface_view view = w->displayed_view();
+        ASSERT_DOUBLE_EQ(view.pan_y, w->pan_y() * w->zoom());
+        const QImage shot = client_grab(w);
+        for (int y = 0; y < shot.height(); y += 5) {
+            for (int x = 0; x < shot.width(); x += 5) {
+                const double bx = std::floor((x + view.pan_x) / view.zoom_x);
+                const double by = std::floor((y + view.pan_y) / view.zoom_y);
+                const int expected = bx < 1000 && by < 1000
+                                         ? pixel(buffer, static_cast<std::uint32_t>(bx),
+                                                 static_cast<std::uint32_t>(by))
+                                         : 0;
+                ASSERT_EQ(qRed(shot.pixel(x, y)), expected) << x << "," << y;
+            }
+        }
+        w->on_command(RailWin::cmd_zoom_out);
+    }
 }
 
 // Catches a view panned off an image that fits: nothing to scroll keeps the start.
