@@ -1,9 +1,10 @@
-// One long host message received in pieces of 1, 16 and 4096 bytes (the most the link
-// library hands over at once, so a message that arrives whole comes in these), each piece
-// parsed as it arrives, against the parse of the whole message: all its 4096-byte pieces
-// queued before the host thread wakes and parsed as one run. Messages of 4 KB, 16 KB and
-// the longest, 65,535 bytes. The ratio of each feed to the whole parse must stay flat as the
-// message grows: the work per byte received is bounded, however the bytes are cut.
+// One long host message received in pieces of 1 and 16 bytes, each piece parsed as it
+// arrives, against the parse of the same message received whole: in pieces of 4096 bytes, the
+// most the link library hands over at once, each parsed as it arrives. Messages of 4 KB,
+// 16 KB and the longest, 65,535 bytes. The ratio of each split feed to the whole parse must
+// stay flat as the message grows: the work per byte received is bounded, however the bytes
+// are cut. A parse that went over the kept bytes again on every receive would multiply the
+// ratio by the growth in length.
 #include <cstdint>
 #include <iomanip>
 #include <iostream>
@@ -26,7 +27,8 @@ namespace {
 using host_test::bytes;
 
 const std::vector<std::int64_t> message_lengths{4096, 16384, 65535};
-const std::vector<std::int64_t> piece_lengths{1, 16, 4096};
+const std::vector<std::int64_t> piece_lengths{1, 16};
+// The most the link library hands over in one receive.
 constexpr std::size_t largest_receive = 4096;
 
 // A link that is always up and counts what it is given.
@@ -84,17 +86,6 @@ class logged_in_handler
         }
     }
 
-    // Queues all in the link's largest pieces, then parses them as one run.
-    void parse_whole(const bytes& all)
-    {
-        const char* p = reinterpret_cast<const char*>(all.data());
-        for (std::size_t at = 0; at < all.size(); at += largest_receive) {
-            const std::size_t n = std::min(largest_receive, all.size() - at);
-            handler_.on_data(p + at, std::int32_t(n), 1);
-        }
-        handler_.process_input();
-    }
-
     std::uint32_t state() const { return handler_.state().state(); }
 
   private:
@@ -116,12 +107,12 @@ void whole_message(benchmark::State& state)
     const bytes message = long_message(state.range(0));
     logged_in_handler handler;
     for (auto _ : state)
-        handler.parse_whole(message);
+        handler.feed(message, largest_receive);
     if (handler.state() != 1)
         state.SkipWithError("the message was not parsed");
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(whole_message)->Name("parse_whole")->ArgsProduct({message_lengths});
+BENCHMARK(whole_message)->Name("receive_whole")->ArgsProduct({message_lengths});
 
 void split_message(benchmark::State& state)
 {
@@ -143,29 +134,25 @@ BENCHMARK(split_message)
 int main(int argc, char** argv)
 {
     return run_benchmarks(argc, argv, [](const ratio_reporter& r) {
-        // The whole parse carries one wake-up of the host thread per message beside its cost
-        // per byte, so the ratios may drift a little at the short end; a cost per receive
-        // that grew with the kept bytes would multiply them by the growth in length.
-        std::cout << "\none message received in pieces: time, time per byte, ratio to the whole "
-                     "parse\n";
+        std::cout << "\none message received in pieces: time, time per byte, ratio to the same "
+                     "message received whole\n";
         for (std::int64_t piece : piece_lengths) {
-            std::cout << std::setw(4) << piece << "-byte receives:";
+            std::cout << std::setw(2) << piece << "-byte receives:";
             for (std::int64_t length : message_lengths) {
                 const std::string size = std::to_string(length);
-                const double whole = r.nanoseconds("parse_whole/" + size);
+                const double whole = r.nanoseconds("receive_whole/" + size);
                 const double split = r.nanoseconds("receive/" + size + "/" + std::to_string(piece));
                 if (whole <= 0 || split <= 0)
                     continue;
                 std::cout << "  " << size << " B: " << std::fixed << std::setprecision(1)
-                          << split / 1000 << " us, " << std::setprecision(3)
-                          << split / double(length) << " ns/B, ratio " << std::setprecision(1)
+                          << split / 1000 << " us, " << split / double(length) << " ns/B, ratio "
                           << split / whole << ";";
             }
             std::cout << "\n";
         }
-        std::cout << "      whole parse:";
+        std::cout << "  received whole:";
         for (std::int64_t length : message_lengths) {
-            const double whole = r.nanoseconds("parse_whole/" + std::to_string(length));
+            const double whole = r.nanoseconds("receive_whole/" + std::to_string(length));
             std::cout << "  " << length << " B: " << std::fixed << std::setprecision(2)
                       << whole / 1000 << " us, " << std::setprecision(3) << whole / double(length)
                       << " ns/B;";

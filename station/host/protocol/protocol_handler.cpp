@@ -27,8 +27,9 @@ constexpr std::uint32_t name_bytes_taken = 259;
 
 const char16_t default_name[] = u"default";
 
-// A kept tail's buffer larger than this is let go once the tail is used up.
-constexpr std::size_t kept_capacity = 16 * 1024;
+// A kept tail holds at most one message as long as the longest (65,535 bytes) but for the
+// rare parse that stopped early; a larger buffer is let go once the tail is used up.
+constexpr std::size_t kept_capacity = 64 * 1024;
 
 // The declared payload; a total length below the header's counts as none.
 std::uint32_t payload_of(const msg_header& h)
@@ -191,20 +192,23 @@ void protocol_handler::keep_unread(
                          kept_tail_.end() - static_cast<std::ptrdiff_t>(unread - new_bytes));
         for (const auto& [data, n] : pieces)
             kept_tail_.insert(kept_tail_.end(), data, data + n);
-        return;
-    }
-    kept_tail_.clear();
-    std::uint64_t skip = new_bytes - unread;
-    for (const auto& [data, n] : pieces) {
-        if (skip >= n) {
-            skip -= n;
-            continue;
+    } else {
+        kept_tail_.clear();
+        std::uint64_t skip = new_bytes - unread;
+        for (const auto& [data, n] : pieces) {
+            if (skip >= n) {
+                skip -= n;
+                continue;
+            }
+            kept_tail_.insert(kept_tail_.end(), data + skip, data + n);
+            skip = 0;
         }
-        kept_tail_.insert(kept_tail_.end(), data + skip, data + n);
-        skip = 0;
     }
-    // A long message leaves a large buffer behind; the next ones are short.
-    if (kept_tail_.empty() && kept_tail_.capacity() > kept_capacity)
+    // The tail normally starts with the header of the message it waits for: room for all of it
+    // now saves growing the buffer again and again while the message comes in.
+    if (kept_tail_.size() >= 2)
+        kept_tail_.reserve(std::size_t(kept_tail_[0]) << 8 | kept_tail_[1]);
+    else if (kept_tail_.empty() && kept_tail_.capacity() > kept_capacity)
         std::vector<std::uint8_t>().swap(kept_tail_);
 }
 
