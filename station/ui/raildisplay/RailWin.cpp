@@ -601,9 +601,9 @@ void RailWin::scroll(bool vertical, int code, int position)
     const window_rect client = client_rectangle();
     // A copy: the packed size's fields must not be bound to references.
     const size_2D size = image_size_;
-    const scroll_result r = scroll_to(code, bar->value(), position, bar->minimum(), bar->maximum(),
-                                      vertical ? size.height : size.width,
-                                      vertical ? client.height() : client.width());
+    const scroll_result r =
+        scroll_to(code, bar->value(), position, bar->minimum(), bar->maximum(),
+                  vertical ? size.height : size.width, vertical ? client.height() : client.width());
     (vertical ? pan_y_ : pan_x_) = r.pan;
     bar->setValue(r.position);
     update_view();
