@@ -1,7 +1,8 @@
 // The track ring's two hot paths at PPI 96: storing a 512 x 128 frame (add_frame, with the
 // hysteresis reading the simulated board as in the station) and cutting a 512 x 2304 image
 // (extract into a shared image handle), each beside a memcpy of the same bytes between
-// buffers of the same sizes. Prints each time and its ratio to memcpy (aim: at least 0.5).
+// buffers of the same sizes; both again for travel that gives every frame's lines an offset of
+// their own. Prints each time and its ratio to memcpy (aim: at least 0.5).
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -118,10 +119,52 @@ void BM_extract(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image_bytes));
 }
 
+// Travel a little faster than a line per position: every frame hands lines out at an offset
+// of its own, so the ring's map from travelled distance to ring line keeps a stretch per
+// frame it holds (its most) and forgets the oldest at each frame.
+constexpr std::int32_t uneven_move = 130;
+
+void BM_add_frame_uneven(benchmark::State& state)
+{
+    const mem_2D_buf frame = pattern_frame();
+    test_grabber& g = ring();
+    for (auto _ : state) {
+        simulated_board::instance().move_encoder(uneven_move);
+        g.add_frame(frame);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame_bytes));
+}
+
+// A cut looked up in that full map.
+void BM_extract_uneven(benchmark::State& state)
+{
+    const mem_2D_buf frame = pattern_frame();
+    test_grabber& g = ring();
+    for (std::size_t i = 0; i < ring_frames + 200; ++i) {
+        simulated_board::instance().move_encoder(uneven_move);
+        g.add_frame(frame);
+    }
+    const std::uint32_t start = g.tracker()->current_line() - 800;
+    mem_buf_proxy image;
+    image.resize({512, static_cast<std::uint32_t>(image_lines)});
+    std::uint32_t status = 0;
+    for (auto _ : state) {
+        if (!g.extract(start, &image, &status)) {
+            state.SkipWithError("the stretch could not be cut");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image_bytes));
+}
+
 BENCHMARK(BM_memcpy_frame);
 BENCHMARK(BM_add_frame);
 BENCHMARK(BM_memcpy_image);
 BENCHMARK(BM_extract);
+BENCHMARK(BM_add_frame_uneven);
+BENCHMARK(BM_extract_uneven);
 
 // Keeps each benchmark's time per operation so that the ratios can be printed last.
 
@@ -142,5 +185,7 @@ int main(int argc, char** argv)
     return run_benchmarks(argc, argv, [](const ratio_reporter& r) {
         print_ratio(r, "BM_add_frame", "BM_memcpy_frame");
         print_ratio(r, "BM_extract", "BM_memcpy_image");
+        print_ratio(r, "BM_add_frame_uneven", "BM_memcpy_frame");
+        print_ratio(r, "BM_extract_uneven", "BM_memcpy_image");
     });
 }
