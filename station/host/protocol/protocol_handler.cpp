@@ -178,7 +178,12 @@ void protocol_handler::parse_input(std::vector<chunk>& run)
     } catch (...) {
         // Anything else stops the parse where it arose; the rest waits for the next receive.
     }
-    keep_unread(buf.remainder(), pieces, new_bytes);
+    try {
+        keep_unread(buf.remainder(), pieces, new_bytes);
+    } catch (const std::bad_alloc&) {
+        debug_print("protocol: %lu unread bytes could not be kept and are lost\n", buf.remainder());
+        kept_tail_.clear();
+    }
     run.clear();
 }
 
