@@ -221,6 +221,52 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Catches an image size that keeps the grid's orientation, or a zero side that would make a
+// display buffer without pixels.
+TEST_F(RailWinTest, SizeFollowsTheOrientationChosenBeforeCreation)
+{
+    RailWin* w = new RailWin;
+    keep(w);
+    w->set_size({512, 2304});
+    w->set_transposed(1);
+    EXPECT_EQ(w->image_size(), (size_2D{2304, 512}));
+    EXPECT_EQ(w->grid().width(), 512u);
+    w->set_transposed(1);
+    EXPECT_EQ(w->image_size(), (size_2D{2304, 512}));
+    w->set_transposed(0);
+    EXPECT_EQ(w->image_size(), (size_2D{512, 2304}));
+    w->set_size({0, 700});
+    EXPECT_EQ(w->image_size(), (size_2D{512, 700}));
+    ASSERT_TRUE(w->Create(nullptr, QStringLiteral("Rail"), overlapped_window, {0, 0, 300, 200},
+                          nullptr, 0, 0, nullptr));
+    EXPECT_FALSE(w->Create(nullptr, QStringLiteral("Rail"), overlapped_window, {0, 0, 300, 200},
+                           nullptr, 0, 0, nullptr));
+    w->set_size({64, 64});
+    w->set_transposed(1);
+    EXPECT_EQ(w->image_size(), (size_2D{512, 700}));
+    EXPECT_FALSE(w->transposed());
+    EXPECT_EQ(w->display_buffer().width(), 700u);
+}
+
+// Catches a resize that does not lay the window out again: bars for the new size, the fit
+// zoom of the new client width, and the view switched as by the fit command.
+TEST_F(RailWinTest, ResizeLaysTheWindowOutAgain)
+{
+    RailWin* w = small_window();
+    ASSERT_TRUE(w->vertical_bar()->isHidden());
+    const double fitted = w->zoom();
+    w->resize(80, 60);
+    EXPECT_FALSE(w->vertical_bar()->isHidden());
+    EXPECT_FALSE(w->horizontal_bar()->isHidden());
+    EXPECT_DOUBLE_EQ(w->fit_zoom(), w->client()->width() * 1.0 / 96);
+    EXPECT_NE(w->zoom(), fitted);
+    EXPECT_DOUBLE_EQ(w->zoom(), 1.0);
+    w->resize(300, 200);
+    EXPECT_TRUE(w->vertical_bar()->isHidden());
+    EXPECT_TRUE(w->horizontal_bar()->isHidden());
+    EXPECT_DOUBLE_EQ(w->zoom(), w->fit_zoom());
+}
+
 // Catches a grid with lines in the wrong rows, columns or value, and a display that does not
 // start with it, transposed, over a buffer side of the larger dimension.
 TEST_F(RailWinTest, ShowsTheGridFirst)
