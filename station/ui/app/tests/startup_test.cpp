@@ -240,6 +240,44 @@ TEST_F(StartupTest, CamerasFromTheEnvironmentAnswerTheSelector)
     EXPECT_FALSE(boxes_.empty());
 }
 
+struct words_case
+{
+    const char* name;
+    std::vector<const char*> args;
+    bool fastquit;
+};
+
+class StartupWordsTest : public StartupTest, public ::testing::WithParamInterface<words_case>
+{
+};
+
+// Catches fastquit not reaching the dialog (which hands it to the converter at system start).
+TEST_P(StartupWordsTest, FastquitReachesTheDialog)
+{
+    bool fastquit = !GetParam().fastquit;
+    dialog_base::set_modal_responder([&](dialog_base& d) {
+        if (d.template_id() == 140) {
+            d.route_command(1087);
+            return int(IDOK);
+        }
+        auto& main = dynamic_cast<CKelvaneDlg&>(d);
+        fastquit = main.fastquit();
+        main.route_command(CKelvaneDlg::close_button_id);
+        return int(IDCANCEL);
+    });
+    EXPECT_EQ(run(GetParam().args), 0);
+    EXPECT_EQ(fastquit, GetParam().fastquit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StartupWordsTest,
+                         ::testing::ValuesIn(std::vector<words_case>{
+                             {"Absent", {}, false},
+                             {"Given", {"-FastQuit"}, true},
+                             {"WithOthers", {"onboard", "/fastquit", "remap"}, true},
+                             {"Longer", {"fastquit2"}, false},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Catches the early texts taken from the catalogue in use instead of English.
 TEST(StartupTextTest, EarlyTextsAreEnglishWhateverCatalogueIsInUse)
 {
