@@ -89,7 +89,9 @@ class RailWin : public QWidget
     // Makes the window: the rectangle clamped to the screen's available area, or the saved
     // placement when one lies on a screen; the display and its square buffer cleared to 192;
     // the grid pattern shown first, in the fitted view. False when the window exists already
-    // or cannot be made. The class name, menu and creation context are not used.
+    // or cannot be made. Of the style, the caption, system menu, minimise and maximise bits
+    // count; the class name, menu, extended style and creation context are not used (the
+    // window always has a client edge).
     bool Create(const char* class_name, const QString& title, std::uint32_t style,
                 const window_rect& rect, QWidget* parent, std::uint32_t menu,
                 std::uint32_t ex_style, void* context);
