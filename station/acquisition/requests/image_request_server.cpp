@@ -337,12 +337,13 @@ std::uint32_t image_request_server::check_camera_sync(bool check, const string_s
     const auto ib = static_cast<std::int32_t>(b);
     const auto difference = static_cast<std::int32_t>(a - b);
     const std::int64_t size = difference < 0 ? -std::int64_t{difference} : difference;
-    if (check && !warned_ && size >= desync_threshold_) {
+    // The user-interface timer and the host thread both ask; the exchange lets only the first
+    // of two racing callers raise the warning.
+    if (check && size >= desync_threshold_ && warned_.exchange(1) == 0) {
         auto text = [strings](std::uint32_t id) {
             return strings ? strings->text(id) : string_source::get(id);
         };
         const std::string caption = first_chars(text(desync_caption), caption_chars);
-        warned_ = 1;
         if (ia > ib)
             message_sink::report(message_sink::kind::warning, text(desync_first_ahead), caption);
         else if (ia < ib)

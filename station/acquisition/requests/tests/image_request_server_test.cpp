@@ -1,7 +1,9 @@
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -546,9 +548,45 @@ class recording_sink : public message_sink
   public:
     void show(kind k, const std::string& text, const std::string& caption) override
     {
+        std::lock_guard lock(mutex);
         boxes.push_back((k == kind::warning ? "" : "not a warning: ") + caption + ": " + text);
     }
-    std::vector<std::string> boxes;
+    std::mutex mutex;
+    std::vector<std::string> boxes; // guarded by mutex while threads report
+};
+
+// Texts that hold the first caller inside the warning until a second caller has either come in
+// too or gone its way, so two callers that both pass the once-only test are caught every time.
+class gate_string_source : public string_source
+{
+  public:
+    std::string text(std::uint32_t id) const override
+    {
+        std::unique_lock lock(mutex_);
+        if (++entered_ == 1) {
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return entered_ > 1 || other_done_; });
+        }
+        changed_.notify_all();
+        return id == 134 ? "Cameras" : "Second camera ahead";
+    }
+    void wait_first_inside() const
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return entered_ > 0; });
+    }
+    void other_done()
+    {
+        std::lock_guard lock(mutex_);
+        other_done_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable int entered_ = 0; // guarded by mutex_
+    bool other_done_ = false; // guarded by mutex_
 };
 
 class ImageRequestServerSyncTest : public ImageRequestServerTest
@@ -596,6 +634,24 @@ TEST_F(ImageRequestServerSyncTest, WarnsOnceAtThreshold)
     EXPECT_EQ(sink_.boxes, std::vector<std::string>{"Cameras: Second camera ahead"});
     EXPECT_EQ(check(5000, 1000), 5000u);
     EXPECT_EQ(sink_.boxes.size(), 1u);
+}
+
+// The user-interface timer and the host thread both check the counts. Catches two warnings
+// when the second caller comes in while the first is still raising its box.
+TEST_F(ImageRequestServerSyncTest, TwoRacingCallersRaiseOneWarning)
+{
+    first_.set_frames(1000);
+    second_.set_frames(3000);
+    gate_string_source gate;
+    std::thread timer([&] { server_->check_camera_sync(true, &gate); });
+    gate.wait_first_inside();
+    std::thread host([&] {
+        server_->check_camera_sync(true, &gate);
+        gate.other_done();
+    });
+    host.join();
+    timer.join();
+    EXPECT_EQ(sink_.boxes, std::vector<std::string>{"Cameras: Second camera ahead"});
 }
 
 // Catches the wrong text when the first camera is ahead, and a warning while not acquiring.

@@ -1,13 +1,16 @@
+#include <thread>
 #include <vector>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/ui/dialog_result.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/tests/gui_test_support.h"
 #include "station/core/texts/message_sink.h"
 #include "station/ui/look/window_message_sink.h"
 
@@ -100,6 +103,36 @@ TEST_F(WindowMessageSinkTest, RealBoxBlocksTheWholeProgram)
     EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_EQ(seen.text, QStringLiteral("COM3 did not answer"));
     EXPECT_EQ(seen.caption, QStringLiteral("Camera check"));
+}
+
+// Catches a real box built on the thread that reports it (the toolkit's widgets live on the
+// user-interface thread only) and a reporter kept until the box is answered.
+TEST_F(WindowMessageSinkTest, RealBoxFromWorkerIsBuiltOnGuiThread)
+{
+    std::thread worker(
+        [] { message_sink::report(message_sink::kind::warning, "Left camera ahead", "Cameras"); });
+    worker.join();
+
+    bool found = false;
+    bool on_gui_thread = false;
+    QString text;
+    // The box runs its own event loop inside the posted call: look for it from a timer.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        found = true;
+        on_gui_thread = box->thread() == QCoreApplication::instance()->thread();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(0);
+    ASSERT_TRUE(process_until([&] { return found; }));
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(on_gui_thread);
+    EXPECT_EQ(text, QStringLiteral("Left camera ahead"));
 }
 
 } // namespace
