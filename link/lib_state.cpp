@@ -55,12 +55,19 @@ bool lib_state::send(const void* data, uint32_t length, int key)
 
 bool lib_state::close_channel(int key)
 {
-    std::lock_guard guard(lock_);
-    auto it = find(key);
-    if (it == channels_.end())
-        return false;
-    end(**it);
-    channels_.erase(it);
+    // The channel leaves the list under the lock but is stopped and joined outside it: its
+    // receive callback may call channel_send, is_connected or is_valid while it closes, and
+    // those take the lock.
+    std::unique_ptr<channel_entry> closing;
+    {
+        std::lock_guard guard(lock_);
+        auto it = find(key);
+        if (it == channels_.end())
+            return false;
+        closing = std::move(*it);
+        channels_.erase(it);
+    }
+    end(*closing);
     return true;
 }
 
@@ -79,14 +86,15 @@ bool lib_state::is_valid(int key)
 
 uint32_t lib_state::close_all()
 {
-    std::lock_guard guard(lock_);
-    uint32_t count = 0;
-    for (auto& entry : channels_) {
-        end(*entry);
-        ++count;
+    // As for one channel: out of the list under the lock, stopped and joined outside it.
+    std::vector<std::unique_ptr<channel_entry>> closing;
+    {
+        std::lock_guard guard(lock_);
+        closing.swap(channels_);
     }
-    channels_.clear();
-    return count;
+    for (auto& entry : closing)
+        end(*entry);
+    return static_cast<uint32_t>(closing.size());
 }
 
 } // namespace peltra

@@ -1,6 +1,8 @@
 // The library's one state while it is initialised: its mode and the open channels, each with
 // the thread that runs it. Every operation holds the library lock for its whole length, so
-// callers are serialised against each other (a close waits for the channel's thread).
+// callers are serialised against each other, except the wait of a close for the channel's
+// thread: the closed channel is taken out of the list first and then stopped and joined
+// without the lock, so that its receive callback may still call into the library.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,18 @@
+#include <atomic>
+#include <chrono>
+#include <ostream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "link/link_config.h"
 #include "link/peltra.h"
 #include "link/tests/link_fixture.h"
+#include "link/tests/temp_config.h"
+#include "link/tests/test_peer.h"
 
 namespace {
 
@@ -114,5 +122,90 @@ TEST_F(PeltraTest, EmptyBlockIsTakenNullDataIsNot)
     EXPECT_EQ(peer_.read(5), "after");
     EXPECT_EQ(service_get_last_error(), 0u);
 }
+
+// A receive callback that answers on its own channel, as the interface allows, also while the
+// channel is being closed: it waits until the close has begun, then sends and asks after the
+// channel.
+namespace echo {
+
+std::atomic<bool> received{false};
+std::atomic<bool> closing{false};
+std::atomic<bool> answered{false};
+
+void callback(const char* data, int length, int key)
+{
+    if (length <= 0 || answered)
+        return;
+    received = true;
+    while (!closing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Gives the close time to be under way, so that its wait meets the calls below.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    channel_send(data, static_cast<uint32_t>(length), key);
+    is_connected(key);
+    is_valid(key);
+    answered = true;
+}
+
+} // namespace echo
+
+enum class close_by
+{
+    channel,
+    service
+};
+
+void PrintTo(close_by how, std::ostream* os)
+{
+    *os << (how == close_by::channel ? "channel_close" : "service_close");
+}
+
+class PeltraCloseDeathTest : public ::testing::TestWithParam<close_by>
+{
+};
+
+// Run in a child process whose alarm ends it, since a close that deadlocks never returns.
+// 0 when the close returned and had waited for the callback to finish.
+int close_while_callback_sends(close_by how)
+{
+    ::alarm(60);
+    peltra_test::test_peer peer;
+    if (!peer.listen())
+        return 2;
+    peltra_test::temp_config cfg(peltra_test::temp_config::loopback(peer.port()));
+    if (!service_init(&echo::callback, false))
+        return 3;
+    const uint32_t key = channel_open();
+    if (key == 0 || !peer.accept() ||
+        !wait_until([&] { return is_connected(static_cast<int>(key)); }, generous))
+        return 4;
+    if (!peer.send_all("ping") || !wait_until([] { return echo::received.load(); }, generous))
+        return 5;
+    echo::closing = true;
+    if (how == close_by::channel) {
+        if (!channel_close(static_cast<int>(key)) || is_valid(static_cast<int>(key)))
+            return 6;
+        service_close();
+    } else if (service_close() != 1) {
+        return 6;
+    }
+    return echo::answered ? 0 : 7;
+}
+
+// Catches a close that holds the library lock while it joins the channel thread: the callback's
+// calls then wait for that lock, and both wait for ever.
+TEST_P(PeltraCloseDeathTest, CloseReturnsWhileTheCallbackSends)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(close_while_callback_sends(GetParam())), ::testing::ExitedWithCode(0),
+                "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, PeltraCloseDeathTest,
+                         ::testing::Values(close_by::channel, close_by::service),
+                         [](const auto& info) {
+                             return info.param == close_by::channel ? "ChannelClose"
+                                                                    : "ServiceClose";
+                         });
 
 } // namespace
