@@ -128,10 +128,18 @@ def xml_seeds():
         "<Fine>T</Fine></IntLineExtFrame>",
         "empty": "",
     }
-    seeds = {"as_written": written}
+    # Each file is preceded by a count and that many cursor operations (op & 15 the operation,
+    # (op >> 4) & 7 the name: Encoder, Camera, Video, COMPorts, PPI, ExposureTime, Camera1,
+    # Missing).
+    wander = bytes([0x00, 0x11, 0x03, 0x46, 0x58, 0x71, 0x0B, 0x64, 0x05, 0x69, 0x7A, 0x01,
+                    0x03, 0x0C, 0x2D, 0x21, 0x26])
+    plain = {"as_written": written, "no_root": "<Encoder><PPI>32</PPI></Encoder>"}
     for name, body in bodies.items():
-        seeds[name] = "<Kelvane>" + body + "</Kelvane>"
-    seeds["no_root"] = "<Encoder><PPI>32</PPI></Encoder>"
+        plain[name] = "<Kelvane>" + body + "</Kelvane>"
+    seeds = {}
+    for name, text in plain.items():
+        seeds[name] = bytes([len(wander)]) + wander + text.encode("utf-8")
+    seeds["as_written_no_operations"] = b"\0" + written.encode("utf-8")
     return seeds
 
 

@@ -1,6 +1,8 @@
-// The XML configuration reader fed any file text: every read the station makes, the raw cursor
-// operations in between (failed searches without a rewind among them), and a reload. Reading
-// never changes the document, so the station's reads give the same values before and after.
+// The XML configuration reader fed any file text: every read the station makes, then the raw
+// cursor operations the input names (failed searches without a rewind among them), then the
+// station's reads again and after a reload. Reading never changes the document, so all three
+// give the same values.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,44 +44,75 @@ std::string read_like_the_station(KelvaneXML& xml)
     return seen;
 }
 
-// Searches that run off their section, subsections, short buffers and every value type.
-void wander(KelvaneXML& xml)
+// The cursor operations the input's prefix asks for, in its order: searches that run off
+// their section without a rewind, subsections, short buffers and every value type.
+void wander(KelvaneXML& xml, const std::uint8_t* ops, std::size_t count)
 {
+    static const char* const names[] = {"Encoder", "Camera",       "Video",   "COMPorts",
+                                        "PPI",     "ExposureTime", "Camera1", "Missing"};
     char small[4];
     char large[64];
     std::int32_t number = 0;
     double real = 0;
-    xml.rewind();
-    for (int i = 0; i < 3; ++i) {
-        xml.find_section("Camera");
-        xml.enter_section();
-        xml.find_value("PPI");
-        xml.get_long("ExposureTime", number);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* name = names[(ops[i] >> 4) & 7];
+        switch (ops[i] & 15) {
+        case 0:
+            xml.rewind();
+            break;
+        case 1:
+        case 2:
+            xml.find_section(name);
+            break;
+        case 3:
+            xml.enter_section();
+            break;
+        case 4:
+            xml.find_subsection(name);
+            break;
+        case 5:
+            xml.enter_subsection();
+            break;
+        case 6:
+        case 7:
+            xml.find_value(name);
+            break;
+        case 8:
+            xml.get_long(name, number);
+            break;
+        case 9:
+            xml.get_int(name, number);
+            break;
+        case 10:
+            xml.get_double(name, real);
+            break;
+        case 11:
+            xml.get_string(name, small, sizeof small);
+            break;
+        case 12:
+            xml.get_string(name, large, sizeof large);
+            break;
+        default:
+            xml.value_exists(name);
+            break;
+        }
     }
-    xml.find_section("Missing");
-    xml.get_string("PPI", small, sizeof small);
-    xml.find_subsection("Camera1");
-    xml.enter_subsection();
-    xml.get_int("Camera1", number);
-    xml.find_subsection("Missing");
-    xml.get_double("ExposureTime", real);
-    xml.find_section("Encoder");
-    xml.enter_section();
-    xml.get_string("Standard", large, sizeof large);
-    xml.value_exists("Enable");
-    xml.find_section("Video");
-    xml.find_value("Enable");
 }
 
 } // namespace
 
+// Input: one byte n, then n operation bytes (at most 63), then the file's text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (size == 0)
+        return 0;
+    const std::size_t count = std::min<std::size_t>(data[0] & 63, size - 1);
+    const std::uint8_t* ops = data + 1;
     const std::filesystem::path path = fuzz::scratch_folder() / "Kelvane.xml";
-    fuzz::write_file(path, data, size);
+    fuzz::write_file(path, data + 1 + count, size - 1 - count);
     KelvaneXML xml(path.c_str());
     const std::string first = read_like_the_station(xml);
-    wander(xml);
+    wander(xml, ops, count);
     const std::string again = read_like_the_station(xml);
     xml.reset();
     xml.load(path.c_str());
