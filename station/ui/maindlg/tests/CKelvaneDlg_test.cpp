@@ -1,12 +1,16 @@
 #include "station/ui/maindlg/CKelvaneDlg.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -26,6 +30,7 @@
 #include "station/acquisition/datalog/isr.h"
 #include "station/acquisition/mil/video_settings.h"
 #include "station/core/geometry/adjust_image.h"
+#include "station/core/log/system_logger.h"
 #include "station/ui/look/dialog_texts.h"
 #include "station/ui/maindlg/panel_rules.h"
 #include "station/ui/settings/display_settings.h"
@@ -97,6 +102,11 @@ class MainDialogTest : public controller_fixture
 
     std::unique_ptr<CKelvaneDlg> dialog_;
     std::vector<std::string> boxes_;
+    // The version suffix the program is built with.
+    std::string d_suffix_ = " - " + std::to_string(KELVANE_VERSION_MAJOR) + "." +
+                            std::to_string(KELVANE_VERSION_MINOR) + "." +
+                            std::to_string(KELVANE_VERSION_PATCH) + "." +
+                            std::to_string(KELVANE_VERSION_TWEAK);
 };
 
 // Catches a start that leaves out the controller, the timer or the host link, a title without
@@ -447,6 +457,76 @@ TEST_F(MainDialogTest, DataVolumeLabelIsChecked)
     started();
     for (const std::string& box : boxes_)
         EXPECT_EQ(box.find("%d"), std::string::npos) << "only the low-space box, formatted";
+}
+
+} // namespace
+
+namespace {
+
+// Catches an options entry offered although the configuration does not enable video (or
+// missing when it does), and an about entry lost.
+TEST_F(MainDialogTest, SystemMenuOffersOptionsOnlyWithVideo)
+{
+    auto entries = [](CKelvaneDlg& d) {
+        std::vector<int> ids;
+        if (d.system_menu())
+            for (QAction* menu : d.system_menu()->actions())
+                if (menu->menu())
+                    for (QAction* action : menu->menu()->actions())
+                        ids.push_back(action->data().toInt());
+        return ids;
+    };
+    EXPECT_EQ(entries(started()), std::vector<int>{CKelvaneDlg::about_command});
+    close();
+    std::ofstream(file_system().config_path()) << "<Kelvane><Video><Enable>true</Enable></Video>"
+                                                  "</Kelvane>";
+    EXPECT_EQ(entries(started()),
+              (std::vector<int>{CKelvaneDlg::options_command, CKelvaneDlg::about_command}));
+}
+
+// Catches a serial check that gives up after one failure, or keeps the start from going on
+// after the operator's Cancel.
+TEST_F(MainDialogTest, SerialCheckOffersRetryUntilCancel)
+{
+    ::setenv("KELVANE_CAMERAS", "grabber", 1);
+    int retries_left = 1;
+    int questions = 0;
+    message_box::set_responder([&](const message_box_request& request) {
+        if ((request.style & 0xF) != MB_RETRYCANCEL)
+            return int(IDOK);
+        ++questions;
+        EXPECT_EQ(request.text, dialog_texts::string(112).left(100));
+        return retries_left-- > 0 ? int(IDRETRY) : int(IDCANCEL);
+    });
+    CKelvaneDlg& d = started();
+    EXPECT_EQ(questions, 2);
+    EXPECT_FALSE(d.is_gige());
+    EXPECT_NE(d.collector(), nullptr);
+}
+
+// Catches the version record and the temperature record written with another text, and
+// temperatures read at another period than every 551 ticks from the 552nd on.
+TEST_F(MainDialogTest, VersionAndTemperatureRecords)
+{
+    start_session_log();
+    system_logger().set_debug(true);
+    imaging::sim::set_temperature(41.5);
+    CKelvaneDlg& d = started();
+    for (int n = 0; n < 1200; ++n)
+        tick();
+    close();
+    const std::string log = session_log_text();
+    EXPECT_NE(log.find("Kelvane" + d_suffix_), std::string::npos) << log.substr(0, 400);
+    const std::string record =
+        "Camera Temperature Update. Left Cam: 41.500000 C, Right Cam: 41.500000C.";
+    std::size_t count = 0;
+    for (std::size_t at = log.find(record); at != std::string::npos;
+         at = log.find(record, at + 1))
+        ++count;
+    // Ticks 552 and 1103 (the counter is shared by the process, so it may already have run
+    // some ticks in earlier tests: at most one more record).
+    EXPECT_GE(count, 2u);
+    EXPECT_LE(count, 3u);
 }
 
 } // namespace
