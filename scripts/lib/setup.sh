@@ -8,7 +8,7 @@ KELVANE_PACKAGES=(
     libjpeg-dev libpng-dev zlib1g-dev nlohmann-json3-dev
     qt6-base-dev
     libavformat-dev libavcodec-dev libavutil-dev
-    libxml2-utils ffmpeg xvfb xauth fonts-noto-cjk
+    libxml2-utils ffmpeg xvfb xauth fonts-noto-cjk file libjpeg-turbo-progs
 )
 
 kelvane_missing_packages() {

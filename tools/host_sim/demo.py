@@ -57,6 +57,10 @@ class Demo:
         # Per rail, the camera line that position 0 would start at: every image of an
         # acquisition must agree with the first one.
         self.line_origin = {}
+        # Per rail, the lowest and highest of those origins, and the images placed beyond the
+        # tolerance: the station's placement, which the verdict does not judge.
+        self.line_spread = {}
+        self.misplaced = 0
         stamp = time.strftime("%Y%m%d-%H%M%S")
         self.session_name = args.session or "Demo-%s" % stamp
         self.session = args.login_session
@@ -218,16 +222,17 @@ class Demo:
             first, tagged, fills = raw_image.tagged_lines(image)
             if tagged:
                 # The camera line that position 0 would start at. The station places each
-                # frame by the encoder reading it takes when the frame arrives, so the images
-                # of one rail agree on it to within a few frames.
+                # frame by the encoder reading it takes when it stores the frame, so the images
+                # of one rail agree on it only to within the frames it stored late.
                 origin = first - image.start * (image.height // IMAGE_UNITS)
-                low, high = self.line_origin.get(request.side, (origin, origin))
-                low, high = min(low, origin), max(high, origin)
-                if high - low > self.args.line_tolerance:
-                    raise raw_image.RawImageError(
-                        "camera lines from %d: %d lines from where the rail's other images "
-                        "put them" % (first, origin - (high if origin == low else low)))
-                self.line_origin[request.side] = (low, high)
+                reference = self.line_origin.setdefault(request.side, origin)
+                low, high = self.line_spread.get(request.side, (origin, origin))
+                self.line_spread[request.side] = (min(low, origin), max(high, origin))
+                if abs(origin - reference) > self.args.line_tolerance:
+                    self.misplaced += 1
+                    self.event("NOTE request %d: camera lines from %d, %d lines from where the "
+                               "rail's first image puts them" % (request.id, first,
+                                                                 origin - reference))
             self.raw_checked += 1
             if tagged == image.height:
                 return "checked: camera lines %d-%d" % (first, first + tagged - 1)
@@ -257,9 +262,9 @@ class Demo:
                 self.jpeg_bad += 1
                 self.problem("JPEG copy of request %d: %s" % (request_id, e))
         self.event("JPEG copies: %d of %d written and checked" % (self.jpeg_checked, len(served)))
-        for side, (low, high) in sorted(self.line_origin.items()):
-            self.event("%s rail: every image within %d camera lines of where the track puts it"
-                       % (RAILS[side], high - low))
+        for side, (low, high) in sorted(self.line_spread.items()):
+            self.event("%s rail: the images agree on where the track lies to within %d "
+                       "camera lines" % (RAILS[side], high - low))
 
     def check_avis(self):
         folder = self.folder("avi")
@@ -372,7 +377,8 @@ class Demo:
             "avi_checked": self.avi_checked,
             "avi_bad": self.avi_bad,
             "line_spread": {RAILS[side]: high - low
-                            for side, (low, high) in self.line_origin.items()},
+                            for side, (low, high) in self.line_spread.items()},
+            "misplaced": self.misplaced,
             "latency_median_ms": median,
             "latency_p99_ms": p99,
             "problems": self.problems,
@@ -388,6 +394,9 @@ class Demo:
                   % (files, self.raw_checked, self.jpeg_checked, self.avi_checked, bad))
         else:
             print("summary: files not checked (no --data folder)")
+        if self.misplaced:
+            print("summary: %d images lie more than %d camera lines away from where their rail's "
+                  "first image puts the track" % (self.misplaced, self.args.line_tolerance))
         if latencies:
             print("summary: request to report latency: median %.1f ms, 99th percentile %.1f ms"
                   % (median, p99))
@@ -429,9 +438,9 @@ def add_arguments(parser):
                        help="least position units between two requests of a rail (default 1)")
     group.add_argument("--display-every", type=int, default=5,
                        help="have every n-th served image displayed (0: none; default 5)")
-    group.add_argument("--line-tolerance", type=int, default=512,
-                       help="camera lines by which the images of a rail may disagree on where "
-                       "the track lies (default 512, four frames)")
+    group.add_argument("--line-tolerance", type=int, default=2048,
+                       help="camera lines by which an image may lie away from where the rail's "
+                       "first image puts the track before it is noted (default 2048, 16 frames)")
     group.add_argument("--data", help="the station's data volume (the folder holding QuorinData)"
                        " whose files are checked")
     group.add_argument("--session", help="acquisition name (default Demo-<date>-<time>)")

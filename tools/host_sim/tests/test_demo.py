@@ -47,6 +47,8 @@ class FakeStation(threading.Thread):
             rows = b"".join(struct.pack("<I", t) + bytes((t * 3 + x) & 0xFF
                                                          for x in range(4, 512))
                             for t in range(start * 6 + shift, start * 6 + shift + 2304))
+            if self.mode == "torn" and request_id == 3:
+                rows = rows[:1000] + bytes([rows[1000] ^ 1]) + rows[1001:]
             with open(os.path.join(folder, "Image_%08u.img" % request_id), "wb") as f:
                 f.write(struct.pack("<IiBII", request_id, start, side, 512, 2304) + bytes(31))
                 f.write(rows)
@@ -138,8 +140,8 @@ class DemoTest(unittest.TestCase):
         self.assertEqual(code, 0, output)
         self.assertEqual((summary["served"], summary["covered"]), (3, 3))
 
-    # Catches raw files taken on trust: an image whose lines lie elsewhere on the track than
-    # the rail's other images fails the run.
+    # Catches raw files taken on trust; an image whose lines lie elsewhere on the track than
+    # the rail's other images is noted, a broken one fails the run.
     def test_raw_files_are_checked(self):
         with tempfile.TemporaryDirectory() as data:
             code, summary, output, _ = self.run_demo("served", data=data)
@@ -148,10 +150,12 @@ class DemoTest(unittest.TestCase):
             # No JPEG copies appear: the run fails on them, not on the raw files.
             self.assertEqual(summary["jpeg_bad"], 6, output)
             self.assertEqual(code, 1)
-        with tempfile.TemporaryDirectory() as data:
-            code, summary, output, _ = self.run_demo("misplaced", data=data)
-            self.assertEqual(code, 1, output)
-            self.assertEqual(summary["raw_bad"], 1, output)
+        for mode, bad, misplaced in [("misplaced", 0, 1), ("torn", 1, 0)]:
+            with self.subTest(mode), tempfile.TemporaryDirectory() as data:
+                code, summary, output, _ = self.run_demo(mode, data=data)
+                self.assertEqual(code, 1, output)
+                self.assertEqual((summary["raw_bad"], summary["misplaced"]), (bad, misplaced),
+                                 output)
 
 
 if __name__ == "__main__":
