@@ -1,10 +1,15 @@
 #include "platform/os/os_thread.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <system_error>
 
+#include <linux/capability.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "platform/os/os_log.h"
 #include "platform/os/this_thread.h"
@@ -19,8 +24,7 @@ thread_local std::atomic<int>* current_level = nullptr;
 // The level of a thread that this layer did not start (a library's own thread).
 thread_local std::atomic<int> foreign_level{0};
 
-// Nice value for each accepted logical level; raising priority needs privileges, so a refusal
-// by the kernel is expected for ordinary users and ignored.
+// Nice value for each accepted logical level.
 bool nice_for(int level, int& nice)
 {
     switch (level) {
@@ -50,10 +54,57 @@ bool nice_for(int level, int& nice)
     }
 }
 
-void apply_nice(std::uint32_t tid, int nice)
+// The nice value of the highest level the runtime moves its threads up to again (boosts and
+// the converter's catch-up).
+constexpr int band_top_nice = -10;
+
+bool has_cap_sys_nice()
 {
-    if (tid != 0)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0;
+}
+
+// Whether the kernel lets this process give a thread this nice value when it is below the
+// thread's current one: with CAP_SYS_NICE, or when RLIMIT_NICE reaches it (the limit allows
+// nice values down to 20 minus the limit).
+bool may_raise_to(int nice)
+{
+    if (has_cap_sys_nice())
+        return true;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NICE, &limit) != 0)
+        return false;
+    return limit.rlim_cur == RLIM_INFINITY ||
+           static_cast<long long>(limit.rlim_cur) >= 20LL - static_cast<long long>(nice);
+}
+
+// Moves the thread to the level's nice value and records the level in in_force, or leaves
+// both as they are. Lowering is the problem for an ordinary user: a nice value that went up
+// can never come down again, so a thread lowered for an acquisition would stay slowed for good.
+// A thread is therefore lowered only when the process may raise it again afterwards, to where
+// it was and to the top of the band; a raise the kernel refuses leaves the level in force.
+bool apply_level(std::uint32_t tid, int level, std::atomic<int>& in_force)
+{
+    int nice;
+    if (tid == 0 || !nice_for(level, nice))
+        return false;
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (current == -1 && errno != 0) {
+        // A thread that has ended already is no failure worth a line.
+        if (errno != ESRCH)
+            log_errno("getpriority", errno);
+        return false;
+    }
+    if (nice > current && !may_raise_to(std::min(current, band_top_nice)))
+        return false;
+    if (nice != current && ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0)
+        return false;
+    in_force.store(level);
+    return true;
 }
 
 // An exception leaving a thread would end the process; it is reported and the thread ends.
@@ -164,12 +215,7 @@ void os_thread::detach()
 
 bool os_thread::set_priority(int level)
 {
-    int nice;
-    if (!shared_ || !nice_for(level, nice))
-        return false;
-    shared_->priority = level;
-    apply_nice(id_, nice);
-    return true;
+    return shared_ && apply_level(id_, level, shared_->priority);
 }
 
 int os_thread::priority() const
@@ -184,14 +230,14 @@ int os_thread::current_priority()
 
 bool os_thread::set_current_priority(int level)
 {
-    int nice;
-    if (!nice_for(level, nice))
-        return false;
     if (current_level == nullptr)
         current_level = &foreign_level;
-    current_level->store(level);
-    apply_nice(this_thread::id(), nice);
-    return true;
+    return apply_level(this_thread::id(), level, *current_level);
+}
+
+bool os_thread::may_lower_priorities()
+{
+    return may_raise_to(band_top_nice);
 }
 
 } // namespace os

@@ -42,16 +42,21 @@ class THOLM64_API os_thread
     // The kernel thread id, 0 before create().
     std::uint32_t id() const { return id_; }
 
-    // Logical priority levels: -15, -2..2 and 15; any other level is refused with false and
-    // leaves the priority unchanged. Applied best-effort as a nice value.
+    // Logical priority levels: -15, -2..2 and 15, applied as nice values; any other level is
+    // refused with false and leaves the priority unchanged. So is a level the process may not
+    // give: a raise the kernel refuses, and a lowering where the process could not raise the
+    // thread again (see may_lower_priorities). True when the level is in force on return.
     bool set_priority(int level);
+    // The level in force (0 until one was set).
     int priority() const;
     // The logical priority of the calling thread (0 for threads not made here).
     static int current_priority();
     // Sets the calling thread's logical priority, also on a thread this layer did not start
-    // (such a thread then reports the level through current_priority). Refuses the same
-    // levels as set_priority.
+    // (such a thread then reports the level through current_priority), as set_priority does.
     static bool set_current_priority(int level);
+    // Whether this process may raise threads up to level 2 (CAP_SYS_NICE, or an RLIMIT_NICE
+    // that reaches it); without that no thread is lowered, since it could not come back.
+    static bool may_lower_priorities();
 
   private:
     enum class gate_state

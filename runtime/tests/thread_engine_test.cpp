@@ -5,9 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/os/os_thread.h"
+#include "platform/os/tests/unprivileged_child.h"
 #include "runtime/thread_context.h"
 #include "runtime/thread_engine.h"
 #include "runtime/win_dispatcher.h"
@@ -170,6 +173,8 @@ class ThreadEnginePriorityTest : public ::testing::TestWithParam<PriorityCase>
 // go must clamp to -15..15 before setting; levels the system does not know stay normal.
 TEST_P(ThreadEnginePriorityTest, ClampsStartPriority)
 {
+    if (!os::os_thread::may_lower_priorities())
+        GTEST_SKIP() << "this process may not raise threads";
     RecordingContext context;
     thread_engine engine;
     ASSERT_TRUE(engine.set_context(&context));
@@ -192,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThreadEnginePriorityTest,
 // boost adds to the current level without clamp; a level the system refuses changes nothing.
 TEST_F(ThreadEngineTest, BoostAddsToCurrentPriority)
 {
+    if (!os::os_thread::may_lower_priorities())
+        GTEST_SKIP() << "this process may not raise threads again, so it lowers none";
     ASSERT_TRUE(engine_.set_context(&context_));
     ASSERT_TRUE(engine_.go(0));
     engine_.boost(-2);
@@ -202,6 +209,33 @@ TEST_F(ThreadEngineTest, BoostAddsToCurrentPriority)
     EXPECT_EQ(context_.priority_now(), 0);
     context_.close();
     EXPECT_TRUE(engine_.wait_on_exit(10'000));
+}
+
+// The converter's steps for an ordinary user: lowered for an acquisition (-2), caught up (+4),
+// back to normal (-2). The lowering could never be undone, so none may happen, and the body
+// must see the level really in force. Runs as the user nobody when the suite runs as root.
+TEST(ThreadEngineUnprivilegedTest, ConverterStepsLeaveAnOrdinaryUserAtNormal)
+{
+    const int result = os_test::run_unprivileged(
+        [] {
+            RecordingContext context;
+            thread_engine engine;
+            if (!engine.set_context(&context) || !engine.go(0))
+                return 1;
+            int failed = 0;
+            for (int delta : {-2, 4, -2}) {
+                engine.boost(delta);
+                if (context.priority_now() != 0)
+                    failed = 2;
+            }
+            context.close();
+            return engine.wait_on_exit(10'000) ? failed : 3;
+        },
+        [] {
+            const rlimit none{0, 0};
+            return ::setrlimit(RLIMIT_NICE, &none) == 0;
+        });
+    EXPECT_EQ(result, 0);
 }
 
 // A body that ends by itself must give kill false; one that ignores close must be stopped

@@ -1,16 +1,20 @@
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/os/event_fd.h"
 #include "platform/os/os_thread.h"
+#include "platform/os/tests/unprivileged_child.h"
 #include "platform/os/this_thread.h"
 #include "platform/os/thread_messages.h"
 #include "platform/os/thread_stop.h"
@@ -99,6 +103,8 @@ TEST(ThreadMessagesTest, PostFailsForUnknownThreadAndPeekRemoves)
 // Only the logical levels are accepted; anything else must leave the level as it was.
 TEST(OsThreadTest, AcceptsOnlyLogicalPriorityLevels)
 {
+    if (!os::os_thread::may_lower_priorities())
+        GTEST_SKIP() << "this process may not raise threads again, so it lowers none";
     os::os_thread t;
     ASSERT_TRUE(t.create([] {}, "priority"));
     for (int level : {-15, -2, -1, 0, 1, 2, 15}) {
@@ -116,6 +122,8 @@ TEST(OsThreadTest, AcceptsOnlyLogicalPriorityLevels)
 // report its level, and it must keep refusing levels outside the logical set.
 TEST(OsThreadTest, ForeignThreadSetsItsOwnPriority)
 {
+    if (!os::os_thread::may_lower_priorities())
+        GTEST_SKIP() << "this process may not raise threads";
     std::promise<std::vector<int>> seen;
     std::thread foreign([&] {
         std::vector<int> levels{os::os_thread::current_priority()};
@@ -128,6 +136,96 @@ TEST(OsThreadTest, ForeignThreadSetsItsOwnPriority)
     foreign.join();
     EXPECT_EQ(seen.get_future().get(), (std::vector<int>{0, 1, 1, 0, 1}));
     EXPECT_EQ(os::os_thread::current_priority(), 0);
+}
+
+namespace {
+
+int nice_of(std::uint32_t tid)
+{
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    return nice == -1 && errno != 0 ? -100 : nice;
+}
+
+// Reports the first step of a child's check that went wrong; 0 when none did.
+int failed(int step, const char* what)
+{
+    std::fprintf(stderr, "step %d: %s\n", step, what);
+    return step;
+}
+
+// Moves a gated thread through the converter's steps (lowered, caught up, normal) and checks
+// the level reported and the nice value in force after each.
+int priority_walk(bool may_lower)
+{
+    if (os::os_thread::may_lower_priorities() != may_lower)
+        return failed(1, "may_lower_priorities answers wrong");
+    os::os_thread t;
+    if (!t.create([] {}, "priority"))
+        return failed(2, "no thread");
+    const int base = nice_of(t.id());
+    struct step
+    {
+        int level;
+        int expected_level;
+        int expected_nice;
+    };
+    const step privileged[] = {{-2, -2, 10}, {0, 0, 0}, {2, 2, -10}, {-2, -2, 10}, {0, 0, 0}};
+    // An ordinary user could never come back from a lowering: none is made, and the raises
+    // are refused, so the thread stays where it started and says so.
+    const step ordinary[] = {{-2, 0, base}, {1, 0, base}, {2, 0, base}, {0, 0, base}};
+    int n = 3;
+    for (const step& s : may_lower ? std::vector<step>(std::begin(privileged), std::end(privileged))
+                                   : std::vector<step>(std::begin(ordinary), std::end(ordinary))) {
+        const bool taken = t.set_priority(s.level);
+        if (taken != (s.level == s.expected_level))
+            return failed(n, "set_priority answers wrong");
+        if (t.priority() != s.expected_level)
+            return failed(n + 1, "priority() reports a level not in force");
+        if (nice_of(t.id()) != s.expected_nice)
+            return failed(n + 2, "the nice value in force is wrong");
+        n += 3;
+    }
+    t.go();
+    return 0;
+}
+
+} // namespace
+
+// Catches a lowering that an ordinary user can never undo (nice 10 stays for good, so the
+// converter stays slowed after the first acquisition) and a priority() that reports the level
+// asked for instead of the one in force. Runs as the user nobody when the suite runs as root.
+TEST(OsThreadTest, OrdinaryUserIsNeverLoweredAndReportsTheLevelInForce)
+{
+    const int result = os_test::run_unprivileged([] { return priority_walk(false); },
+                                                 [] {
+                                                     const rlimit none{0, 0};
+                                                     return ::setrlimit(RLIMIT_NICE, &none) == 0;
+                                                 });
+    EXPECT_EQ(result, 0);
+}
+
+// With enough RLIMIT_NICE an ordinary user may raise threads again, so lowering is allowed.
+TEST(OsThreadTest, OrdinaryUserWithNiceLimitLowersAndRaisesAgain)
+{
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NICE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 30)
+        GTEST_SKIP() << "the hard RLIMIT_NICE does not reach nice -10";
+    const int result = os_test::run_unprivileged([] { return priority_walk(true); },
+                                                 [] {
+                                                     const rlimit enough{30, 30};
+                                                     return ::setrlimit(RLIMIT_NICE, &enough) == 0;
+                                                 });
+    EXPECT_EQ(result, 0);
+}
+
+// Where raising is permitted (root with CAP_SYS_NICE), every step takes effect.
+TEST(OsThreadTest, PrivilegedProcessLowersAndRaisesAgain)
+{
+    if (!os::os_thread::may_lower_priorities())
+        GTEST_SKIP() << "this process may not raise threads";
+    EXPECT_EQ(priority_walk(true), 0);
 }
 
 // A stop request must reach that thread's waits and no other thread's.
