@@ -203,6 +203,9 @@ CKelvaneDlg::CKelvaneDlg(QWidget* parent) : CommonDlg(template_id, parent)
 
 CKelvaneDlg::~CKelvaneDlg()
 {
+    // A dialog destroyed while its system runs stops it first: its threads use the members.
+    if (started_ && !stopped_)
+        stop_system();
     // A dialog that was never started still owns its settings record.
     if (!started_ && !stopped_)
         delete settings_;

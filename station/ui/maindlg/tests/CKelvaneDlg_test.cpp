@@ -113,7 +113,32 @@ class MainDialogTest : public controller_fixture
 // its stage, and a stop that leaves any of them behind.
 TEST_F(MainDialogTest, SystemStartsAndStops)
 {
+    start_session_log();
+    system_logger().set_debug(true);
+    imaging::sim::clear_call_log();
+    const std::size_t starts_before = board_starts();
     CKelvaneDlg& d = started();
+    // The factory's system first, then the rail window's display, then the cameras of the
+    // controller; the trigger programmed by the controller's initialisation.
+    const auto order = [](const std::vector<std::string>& ops) {
+        std::vector<std::size_t> first;
+        const auto log = imaging::sim::call_log();
+        for (const std::string& op : ops) {
+            std::size_t at = log.size();
+            for (std::size_t n = 0; n < log.size(); ++n)
+                if (log[n].op == op) {
+                    at = n;
+                    break;
+                }
+            first.push_back(at);
+        }
+        return first;
+    };
+    const auto started_order = order({"system_alloc", "disp_alloc", "dig_alloc"});
+    EXPECT_LT(started_order[0], started_order[1]);
+    EXPECT_LT(started_order[1], started_order[2]);
+    EXPECT_LT(started_order[2], imaging::sim::call_log().size());
+    EXPECT_GT(board_starts(), starts_before);
     EXPECT_NE(d.collector(), nullptr);
     EXPECT_NE(d.link(), nullptr);
     EXPECT_TRUE(d.timer_running(d.timer_id()));
@@ -126,7 +151,13 @@ TEST_F(MainDialogTest, SystemStartsAndStops)
     EXPECT_EQ(d.status_color(), panel_rules::panel_disconnected);
     EXPECT_TRUE(d.version_suffix().startsWith(QStringLiteral(" - ")));
 
+    imaging::sim::clear_call_log();
     d.route_command(CKelvaneDlg::close_button_id);
+    // The cameras go with the controller, then the rail window's display, then the system.
+    const auto stopped_order = order({"dig_free", "disp_free", "system_free"});
+    EXPECT_LT(stopped_order[0], stopped_order[1]);
+    EXPECT_LT(stopped_order[1], stopped_order[2]);
+    EXPECT_LT(stopped_order[2], imaging::sim::call_log().size());
     EXPECT_TRUE(d.stopped());
     EXPECT_FALSE(d.started());
     EXPECT_EQ(d.collector(), nullptr);
@@ -134,6 +165,8 @@ TEST_F(MainDialogTest, SystemStartsAndStops)
     EXPECT_FALSE(d.timer_running(d.timer_id()));
     EXPECT_EQ(d.windowTitle(), dialog_texts::string(108) + d.version_suffix());
     dialog_.reset();
+    const std::string log = session_log_text();
+    EXPECT_NE(log.find("Kelvane" + d_suffix_), std::string::npos);
 }
 
 // Catches the window placed anywhere but 5 px from the right and 45 px from the bottom of
