@@ -1,5 +1,8 @@
 #include "platform/ui/message_box.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -59,6 +62,49 @@ QMessageBox::Icon icon_for(unsigned style)
     }
 }
 
+// KELVANE_UNATTENDED=1: nobody is there to press a button.
+bool unattended()
+{
+    const char* value = std::getenv("KELVANE_UNATTENDED");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+const char* button_name(int code)
+{
+    switch (code) {
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Cancel";
+    case IDABORT:
+        return "Abort";
+    case IDNO:
+        return "No";
+    default:
+        return "?";
+    }
+}
+
+// Cancel where the box has it, else OK; a box with neither gets its declining answer.
+int answer_unattended(const message_box_request& request)
+{
+    int answer = 0;
+    for (int wanted : {int(IDCANCEL), int(IDOK), int(IDABORT), int(IDNO)}) {
+        for (const button_choice& choice : buttons_for(request.style)) {
+            if (choice.code == wanted) {
+                answer = wanted;
+                break;
+            }
+        }
+        if (answer)
+            break;
+    }
+    std::fprintf(stderr, "message box \"%s\": %s [%s]\n", request.caption.toUtf8().constData(),
+                 request.text.toUtf8().constData(), button_name(answer));
+    std::fflush(stderr);
+    return answer;
+}
+
 } // namespace
 
 int message_box::show(QWidget* parent, const QString& text, const QString& caption, unsigned style)
@@ -68,6 +114,8 @@ int message_box::show(QWidget* parent, const QString& text, const QString& capti
         responder run = current_responder();
         return run(request);
     }
+    if (unattended())
+        return answer_unattended(request);
     return run_real(request);
 }
 

@@ -20,7 +20,10 @@ class message_box
 {
   public:
     // Shows the box (window-modal over a parent) and returns the button's code: IDOK,
-    // IDCANCEL, IDRETRY, ... Closing the box counts as its cancel or only button.
+    // IDCANCEL, IDRETRY, ... Closing the box counts as its cancel or only button. With
+    // KELVANE_UNATTENDED=1 in the environment no box is shown: the answer is Cancel where the
+    // box has it, else OK (Abort or No for the boxes with neither), and the caption, text and
+    // answer go to standard error as one line. A responder comes first either way.
     static int show(QWidget* parent, const QString& text, const QString& caption, unsigned style);
 
     using responder = std::function<int(const message_box_request&)>;

@@ -1,4 +1,6 @@
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,5 +78,84 @@ INSTANTIATE_TEST_SUITE_P(Buttons, MessageBoxRealTest,
                          [](const ::testing::TestParamInfo<box_case>& info) {
                              return info.param.name;
                          });
+
+struct unattended_case
+{
+    std::string name;
+    unsigned style;
+    int expected;
+    std::string answer; // as written to standard error
+};
+
+// No one to press a button: the answers come at once, without a box.
+class MessageBoxUnattendedTest : public ::testing::TestWithParam<unattended_case>
+{
+  protected:
+    void SetUp() override { setenv("KELVANE_UNATTENDED", "1", 1); }
+    void TearDown() override
+    {
+        unsetenv("KELVANE_UNATTENDED");
+        message_box::set_responder({});
+    }
+};
+
+// Catches a box that still waits for a button (the test would hang but for the timer that
+// closes it), an answer other than Cancel where there is one and OK otherwise, and a caption
+// or text missing from standard error.
+TEST_P(MessageBoxUnattendedTest, AnswersAtOnceAndWritesTheBoxToStandardError)
+{
+    const unattended_case& c = GetParam();
+    bool box_shown = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            box_shown = true;
+            box->close();
+        }
+    });
+    guard.start(100);
+    testing::internal::CaptureStderr();
+    const int answer = message_box::show(nullptr, QStringLiteral("Kamera prüfen"),
+                                         QStringLiteral("Kameraprüfung"), c.style | MB_ICONERROR);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(box_shown);
+    EXPECT_EQ(answer, c.expected);
+    EXPECT_NE(written.find("Kameraprüfung"), std::string::npos) << written;
+    EXPECT_NE(written.find("Kamera prüfen"), std::string::npos) << written;
+    EXPECT_NE(written.find("[" + c.answer + "]"), std::string::npos) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxUnattendedTest,
+                         ::testing::ValuesIn(std::vector<unattended_case>{
+                             {"Ok", MB_OK, IDOK, "OK"},
+                             {"OkCancel", MB_OKCANCEL, IDCANCEL, "Cancel"},
+                             {"RetryCancel", MB_RETRYCANCEL, IDCANCEL, "Cancel"},
+                             {"YesNoCancel", MB_YESNOCANCEL, IDCANCEL, "Cancel"},
+                             {"YesNo", MB_YESNO, IDNO, "No"},
+                             {"AbortRetryIgnore", MB_ABORTRETRYIGNORE, IDABORT, "Abort"},
+                         }),
+                         [](const ::testing::TestParamInfo<unattended_case>& info) {
+                             return info.param.name;
+                         });
+
+// Catches the setting overriding a test's responder, and any other value than 1 taken for it.
+TEST(MessageBoxUnattendedSettingTest, ResponderFirstAndOnlyOneMeansUnattended)
+{
+    setenv("KELVANE_UNATTENDED", "1", 1);
+    message_box::set_responder([](const message_box_request&) { return int(IDRETRY); });
+    EXPECT_EQ(message_box::show(nullptr, QStringLiteral("t"), QStringLiteral("c"), MB_RETRYCANCEL),
+              IDRETRY);
+    message_box::set_responder({});
+
+    setenv("KELVANE_UNATTENDED", "yes", 1);
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Retry)->click();
+    });
+    EXPECT_EQ(message_box::show(nullptr, QStringLiteral("t"), QStringLiteral("c"), MB_RETRYCANCEL),
+              IDRETRY);
+    unsetenv("KELVANE_UNATTENDED");
+}
 
 } // namespace
