@@ -34,7 +34,9 @@ const std::map<std::uint32_t, std::string>& builtin_english::strings()
         {128, "A recording is in progress: the settings cannot be changed now."},
         {130, "Compression is not available on this camera system."},
         {131, "Kelvane is already running."},
-        {133, "Check the data volume: it must be labelled QSTOR and keep free space (%d %% free)."},
+        {133,
+         "The data volume must be labelled QSTOR and keep at least half of its space free (now "
+         "%d %% free)."},
         {134, "English"},
         {135, "Deutsch"},
         {136, "Español"},
