@@ -1,11 +1,18 @@
 #include "station/core/folders/file_system_imp.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "platform/files/bounded_path.h"
 #include "platform/files/folder_name.h"
 #include "platform/files/utf16.h"
+#include "station/core/log/system_logger.h"
 
 namespace {
 
@@ -24,6 +31,19 @@ void make_folder(const std::filesystem::path& folder)
 {
     std::error_code ec;
     std::filesystem::create_directory(folder, ec);
+}
+
+// Why a data folder cannot take files; empty when it can.
+std::string unusable_reason(const std::filesystem::path& folder)
+{
+    if (folder.empty())
+        return "no path fits";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        return "it does not exist and cannot be made";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return {};
 }
 
 std::filesystem::path join_or_empty(const std::filesystem::path& folder, std::string_view name)
@@ -82,6 +102,26 @@ void file_system_imp::make_folders()
     avi_current_ = avi_base_;
     dcf_dir_ = join_or_empty(program_dir_, "DCF");
     config_path_ = join_or_empty(program_dir_, "Kelvane.xml");
+    report_unusable_folders(root);
+}
+
+void file_system_imp::report_unusable_folders(const std::filesystem::path& root) const
+{
+    // With no volume labelled QSTOR the program's own volume holds the data, and it may be one
+    // this user cannot write to: then every image, JPEG, AVI and data-log write fails. The
+    // station runs on (requests are failed, not lost), but the operator must learn why, once.
+    for (const auto* folder : {&img_base_, &jpg_base_, &avi_base_}) {
+        const std::string reason = unusable_reason(*folder);
+        if (reason.empty())
+            continue;
+        const std::filesystem::path& tried = folder->empty() ? root : *folder;
+        const std::string text =
+            "No usable data folder: " + (tried.empty() ? drive_.string() : tried.string()) + " (" +
+            reason + "); images and files are not stored";
+        system_logger().log_error(text.c_str());
+        std::fprintf(stderr, "kelvane: %s\n", text.c_str());
+        return;
+    }
 }
 
 void file_system_imp::open_session(std::u16string_view name)

@@ -38,6 +38,9 @@ class file_system_imp
   private:
     void find_data_drive(const files::volume_list& volumes);
     void make_folders();
+    // Says once, in the session log and on standard error, that the data folders cannot take
+    // files, naming the folder tried.
+    void report_unusable_folders(const std::filesystem::path& root) const;
 
     std::filesystem::path drive_;
     std::filesystem::path img_base_;

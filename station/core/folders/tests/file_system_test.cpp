@@ -1,13 +1,21 @@
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/os/tests/unprivileged_child.h"
 #include "station/core/folders/file_system.h"
 #include "station/core/folders/file_system_imp.h"
 #include "station/core/globals/locked_global.h"
+#include "station/core/log/log_clock.h"
+#include "station/core/log/system_logger_imp.h"
 
 namespace {
 
@@ -96,6 +104,102 @@ TEST_F(FileSystemTest, FolderThatCannotBeMade)
     folders.open_session(u"S1");
     EXPECT_EQ(folders.img_dir(), vol("d") / "QuorinData" / "img" / "S1");
 }
+
+// Everything in the files below folder, one after the other.
+std::string read_all_files(const std::filesystem::path& folder)
+{
+    std::string all;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != text.npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+struct unusable_case
+{
+    const char* label;
+    bool writable;
+};
+
+void PrintTo(const unusable_case& row, std::ostream* os)
+{
+    *os << row.label;
+}
+
+class FileSystemUnusableTest : public FileSystemTest,
+                               public testing::WithParamInterface<unusable_case>
+{
+};
+
+// Catches data folders that fail silently when no volume is labelled QSTOR and the program's
+// own cannot be written: the session log and standard error must say so once, with the folder
+// tried, and the paths must stay there (an empty path would put files in the working folder).
+// A writable volume says nothing. Runs as the user nobody when the suite runs as root, since
+// root may write anywhere.
+TEST_P(FileSystemUnusableTest, UnwritableProgramVolumeIsReportedOnce)
+{
+    const auto volume = vol("e");
+    const auto shared = dir_ / "shared";
+    std::filesystem::create_directories(shared / "log");
+    std::filesystem::create_directories(shared / "config");
+    for (const auto& folder : {shared, shared / "log", shared / "config"})
+        std::filesystem::permissions(folder, std::filesystem::perms::all);
+    std::filesystem::permissions(volume, GetParam().writable ? std::filesystem::perms::all
+                                                             : std::filesystem::perms(0555));
+    const auto program_file = program();
+    const int result = os_test::run_unprivileged([&] {
+        const auto errors = shared / "stderr.txt";
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::dup2(fd, 2) < 0)
+            return 10;
+        ::setenv("XDG_CONFIG_HOME", (shared / "config").c_str(), 1);
+        {
+            locked_global<system_logger_imp> log((shared / "log").string() + "/",
+                                                 log_clock::local());
+            file_system_imp folders({{"", volume}, {"DATA", vol("d")}}, program_file);
+            if (folders.img_dir() != volume / "QuorinData" / "img")
+                return 11;
+            if (std::ofstream(folders.img_dir() / "1.img").good() != GetParam().writable)
+                return 12;
+            folders.open_session(u"S1");
+        }
+        std::fflush(stderr);
+        const std::string tried = (volume / "QuorinData").string();
+        const std::size_t expected = GetParam().writable ? 0 : 1;
+        if (count_of(read_all_files(shared / "log"), tried) != expected)
+            return 13;
+        std::ifstream in(errors, std::ios::binary);
+        std::ostringstream err;
+        err << in.rdbuf();
+        if (count_of(err.str(), "kelvane: No usable data folder: " + tried) != expected)
+            return 14;
+        return 0;
+    });
+    std::filesystem::permissions(volume, std::filesystem::perms::all);
+    EXPECT_EQ(result, 0);
+}
+
+const unusable_case unusable_cases[] = {
+    {"ReadOnlyProgramVolume", false},
+    {"WritableProgramVolume", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Volumes, FileSystemUnusableTest, testing::ValuesIn(unusable_cases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 struct session_case
 {
