@@ -1,0 +1,324 @@
+"""The whole station end to end: the program in a process of its own, on the simulated board,
+cameras and vehicle, against the host simulator over 127.0.0.1; its files checked by the
+independent reader and by standard tools (file, djpeg, ffprobe)."""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import station_harness as harness
+from station_harness import Host, Station, check_raw, raw_image, wait_until
+
+WORK = os.environ.get("KELVANE_TEST_WORK", tempfile.gettempdir())
+
+
+def work_folder(name):
+    return os.path.join(WORK, "e2e_" + name)
+
+
+def djpeg_pixels(path):
+    """(width, height, pixels) of a JPEG decoded by djpeg into a PGM."""
+    pgm = subprocess.run(["djpeg", "-grayscale", "-pnm", path], check=True,
+                         stdout=subprocess.PIPE).stdout
+    words = pgm.split(maxsplit=4)
+    if words[0] != b"P5" or words[3] != b"255":
+        raise AssertionError("djpeg gave no 8-bit PGM for %s" % path)
+    return int(words[1]), int(words[2]), words[4]
+
+
+class EndToEndTest(unittest.TestCase):
+    def setUp(self):
+        self.host = Host()
+        self.station = None
+
+    def tearDown(self):
+        if self.station is not None and self.station.process.poll() is None:
+            self.station.stop()
+        self.host.close()
+
+    def start_station(self, **options):
+        self.station = Station(work_folder(self.id().split(".")[-1]), self.host.port, **options)
+        self.station.start()
+        self.host.accept()
+
+    def log_in(self, session=5):
+        self.host.send("keep_alive")
+        self.host.take("not_logged_in", session=9)
+        self.host.send("login", session=session)
+        self.host.take("login_reply", w1=1, w2=2, w3=9, w4=9)
+        self.host.send("ready")
+
+    def request_both_rails(self, first_id, positions):
+        """One request per rail at each position; {id: (side, position)}."""
+        sent = {}
+        request_id = first_id
+        for position in positions:
+            for side in (1, 0):
+                self.host.send("image_request", id=request_id, position=position, length=384,
+                               flags=0 if side == 1 else 1)
+                sent[request_id] = (side, position)
+                request_id += 1
+        return sent
+
+    def stop_and_close(self):
+        self.assertEqual(self.station.stop(), 0, "the station did not close with exit code 0")
+
+    # Catches any break along the whole road of a request as a host sees it: log-in, start,
+    # requests of both rails served as raw files that hold the simulated cameras' lines of the
+    # stretch asked for, status, display, simulation on and off, stop, JPEG copies that the
+    # standard tools read and that hold the raw image turned by a quarter.
+    def test_acquisition_serves_both_rails(self):
+        self.start_station()
+        self.log_in()
+        session = "E2E-acquisition"
+        self.host.send("start_acquisition", name=session)
+        self.host.take("start_acquisition_ack", value=0)
+        position = self.host.wait_for_track(20000)
+        self.assertGreaterEqual(position, 20000, "the vehicle did not move")
+        # Stretches well behind the newest track, 600 units apart so none covers another.
+        positions = [position - 15000 + 600 * k for k in range(10)]
+        sent = self.request_both_rails(1, positions)
+        reports = self.host.reports(sent)
+        origins = {}
+        served = []
+        for request_id, (side, at) in sorted(sent.items()):
+            self.assertEqual(len(reports[request_id]), 1, "request %d" % request_id)
+            name, values = reports[request_id][0]
+            self.assertEqual(name, "image_served", "request %d: %s" % (request_id, values))
+            self.assertEqual(values["position"], at + 192)
+            check_raw(self, self.station, session, request_id, side, values["position"], origins)
+            served.append(request_id)
+
+        status = self.host.station_position()
+        self.assertGreater(status, position)
+        self.host.send("display_request", id=served[0])
+        self.host.send("link_check")
+        self.host.take("link_check_reply")
+        self.host.send("simulation_on")
+        self.host.take("simulation_on_ack")
+        self.host.send("simulation_off")
+        self.host.take("simulation_off_ack")
+        self.host.send("stop_acquisition")
+        self.host.take("stop_acquisition_ack")
+
+        # The copies are made once the acquisition has stopped.
+        jpgs = {i: self.station.image_path("jpg", session, i) for i in served}
+        self.assertTrue(wait_until(lambda: all(os.path.exists(p) for p in jpgs.values()), 120))
+        time.sleep(1)
+        for request_id, path in jpgs.items():
+            described = subprocess.run(["file", "-b", path], check=True, text=True,
+                                       stdout=subprocess.PIPE).stdout
+            self.assertIn("JPEG image data", described)
+            self.assertIn("2304x512", described)
+            self.assertIn("components 1", described)
+            width, height, pixels = djpeg_pixels(path)
+            self.assertEqual((width, height), (2304, 512))
+            raw = raw_image.read_raw(self.station.image_path("img", session, request_id))
+            # JPEG row c, column r is raw row r, column c; compared away from the tag bytes.
+            total = 0
+            count = 0
+            for c in range(16, 512, 37):
+                for r in range(0, 2304, 29):
+                    total += abs(pixels[c * 2304 + r] - raw.pixels[r * 512 + c])
+                    count += 1
+            self.assertLess(total / count, 12, "JPEG of request %d" % request_id)
+        self.stop_and_close()
+
+    # Catches a run form (0x1B10) that is not served like the acquisition it starts, and AVI
+    # files that a standard reader does not take: both rails are recorded while recording is on.
+    def test_run_form_records_video(self):
+        self.start_station(video=True)
+        self.log_in(session=7)
+        session = "E2E-run"
+        self.host.send("start_run", name=session)
+        self.host.take("start_run_ack", value=0)
+        position = self.host.wait_for_track(20000)
+        sent = self.request_both_rails(100, [position - 12000, position - 11000])
+        reports = self.host.reports(sent)
+        origins = {}
+        for request_id, (side, at) in sent.items():
+            self.assertEqual([r[0] for r in reports[request_id]], ["image_served"])
+            check_raw(self, self.station, session, request_id, side, at + 192, origins)
+        self.host.send("stop_run")
+        self.host.take("stop_run_ack")
+        for rail in ("Left_Rail.avi", "Right_Rail.avi"):
+            path = os.path.join(self.station.session_folder("avi", session), rail)
+            self.assertTrue(wait_until(lambda: os.path.exists(path), 30), path)
+            probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-show_streams",
+                                    "-of", "json", path], check=True, text=True,
+                                   stdout=subprocess.PIPE).stdout
+            stream = json.loads(probe)["streams"][0]
+            self.assertEqual((stream["codec_type"], stream["width"], stream["height"]),
+                             ("video", 512, 768), rail)
+            self.assertGreater(int(stream["nb_read_frames"]), 0, rail)
+        self.stop_and_close()
+
+    # Catches a lost host whose session outlives the connection, or ends it more than once:
+    # after the host reconnects the station answers as not logged in (session 0 after a drop),
+    # and a new log-in starts a new acquisition that is served again.
+    def test_host_reconnect_ends_the_session_once(self):
+        self.start_station()
+        self.log_in()
+        self.host.send("start_acquisition", name="E2E-before")
+        self.host.take("start_acquisition_ack")
+        self.host.wait_for_track(8000)
+        self.host.sim.close()
+        self.host.accept(timeout=60)
+        self.host.send("keep_alive")
+        self.host.take("not_logged_in", session=0)
+        self.host.send("keep_alive")
+        self.host.take("not_logged_in", session=0)
+        self.host.send("login", session=11)
+        self.host.take("login_reply")
+        self.host.send("ready")
+        self.host.send("start_acquisition", name="E2E-after")
+        self.host.take("start_acquisition_ack")
+        position = self.host.wait_for_track(20000)
+        sent = self.request_both_rails(500, [position - 10000])
+        reports = self.host.reports(sent)
+        for request_id in sent:
+            self.assertEqual([r[0] for r in reports[request_id]], ["image_served"])
+        self.host.send("stop_acquisition")
+        self.host.take("stop_acquisition_ack")
+        self.stop_and_close()
+
+    # Catches a request that gets no report, or two, under load: at least 2,000 requests of
+    # both cameras, each with exactly one report, except those the session log names as
+    # dropped (the drops the protocol allows).
+    def test_every_request_gets_one_report(self):
+        root = work_folder("every_request")
+        os.makedirs(root, exist_ok=True)
+        summary_path = os.path.join(root, "summary.json")
+        port_file = os.path.join(root, "port")
+        if os.path.exists(port_file):
+            os.remove(port_file)
+        demo = subprocess.Popen(
+            [sys.executable, os.path.join(harness.SOURCE_DIR, "tools", "host_sim", "host_sim.py"),
+             "--demo", "--port-file", port_file, "--count", "2000", "--interval", "0.04",
+             "--duration", "900", "--display-every", "50", "--jpeg-timeout", "600",
+             "--data", os.path.join(root, "station", "data"), "--summary-json", summary_path],
+            stdout=open(os.path.join(root, "demo.out"), "w"), stderr=subprocess.STDOUT)
+        try:
+            self.assertTrue(wait_until(lambda: os.path.exists(port_file), 30))
+            with open(port_file) as f:
+                port = int(f.read())
+            self.station = Station(os.path.join(root, "station"), port, logging=False)
+            self.station.start()
+            demo.wait(1200)
+        finally:
+            if demo.poll() is None:
+                demo.kill()
+        self.stop_and_close()
+        with open(summary_path) as f:
+            summary = json.load(f)
+        self.assertGreaterEqual(summary["requests"], 2000)
+        self.assertEqual(summary["duplicate"], [])
+        self.assertEqual(summary["unexpected"], [])
+        self.assertEqual((summary["raw_bad"], summary["jpeg_bad"]), (0, 0), summary["problems"])
+        self.assertEqual(summary["raw_checked"], summary["served"])
+        log = self.station.session_log()
+        for request_id in summary["missing"]:
+            self.assertIn("Image request %d dropped" % request_id, log)
+        self.assertEqual(summary["served"] + summary["covered"] + summary["failed"] +
+                         len(summary["missing"]), summary["requests"])
+
+
+def default_interrupt():
+    # A shell ignores SIGINT in what it starts in the background, and a shell script cannot
+    # catch a signal it was started ignoring; a terminal's foreground never ignores it.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
+class ScriptsRunTest(unittest.TestCase):
+    """scripts/run as a new user runs it: a fresh clone, one command."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.clone = work_folder("clone")
+        subprocess.run(["rm", "-rf", cls.clone], check=True)
+        subprocess.run(["git", "clone", "-q", harness.SOURCE_DIR, cls.clone], check=True)
+        # The machine is shared with the rest of the suite: the build takes four cores, and
+        # the compiler cache when there is one.
+        shim = os.path.join(work_folder("shim"))
+        os.makedirs(shim, exist_ok=True)
+        with open(os.path.join(shim, "nproc"), "w") as f:
+            f.write("#!/bin/sh\necho 4\n")
+        os.chmod(os.path.join(shim, "nproc"), 0o755)
+        cls.env = dict(os.environ)
+        cls.env["PATH"] = shim + ":" + cls.env["PATH"]
+        cls.env.pop("DISPLAY", None)
+        cls.env.pop("QT_QPA_PLATFORM", None)
+        cls.env["XDG_RUNTIME_DIR"] = os.path.join(cls.clone, "build", "runtime")
+        os.makedirs(cls.env["XDG_RUNTIME_DIR"], mode=0o700)
+        if subprocess.run(["which", "ccache"], stdout=subprocess.DEVNULL).returncode == 0:
+            cls.env.update({"CMAKE_CXX_COMPILER_LAUNCHER": "ccache",
+                            "CMAKE_C_COMPILER_LAUNCHER": "ccache",
+                            "CCACHE_BASEDIR": cls.clone, "CCACHE_NOHASHDIR": "1"})
+
+    def run_script(self, *args, interrupt_after=None):
+        process = subprocess.Popen([os.path.join(self.clone, "scripts", "run")] + list(args),
+                                   cwd=self.clone, env=self.env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True, start_new_session=True,
+                                   preexec_fn=default_interrupt)
+        if interrupt_after:
+            lines = []
+            for line in process.stdout:
+                lines.append(line)
+                if line.rstrip().endswith("(start_acquisition)"):
+                    break
+            time.sleep(interrupt_after)
+            # A Ctrl-C at the terminal: SIGINT to the whole foreground process group.
+            os.killpg(process.pid, signal.SIGINT)
+            rest, _ = process.communicate(timeout=600)
+            return process.returncode, "".join(lines) + rest
+        output, _ = process.communicate(timeout=1800)
+        return process.returncode, output
+
+    def station_processes(self):
+        mine = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    cmdline = f.read().replace(b"\0", b" ").decode(errors="replace")
+                exe = os.readlink("/proc/%s/exe" % pid)
+            except OSError:
+                continue
+            if exe.startswith(self.clone) or ("host_sim.py" in cmdline and self.clone in cmdline):
+                mine.append(cmdline)
+        return mine
+
+    # Catches a command that does not build, lay out and run the station from a fresh clone,
+    # a demonstration that does not end by itself with its summary, a Ctrl-C that leaves a
+    # process behind or fails the run, and a lock that stops the next start.
+    def test_fresh_clone_runs_and_stops_on_ctrl_c(self):
+        code, output = self.run_script("--duration", "10")
+        self.assertEqual(code, 0, output[-3000:])
+        self.assertIn("summary: every request got its one report", output)
+        self.assertRegex(output, r"summary: \d+ requests: \d+ served")
+        self.assertIn("request to report latency: median", output)
+        self.assertIn("== station closed with exit code 0", output)
+        station = os.path.join(self.clone, "build", "station")
+        for name in ["Kelvane", "libTholm64.so", "libstrova64.so", "libPeltra64.so",
+                     "Kelvane.xml", "log.cfg", "ethernet_link.cfg"] + harness.CATALOGUES:
+            self.assertTrue(os.path.exists(os.path.join(station, name)), name)
+
+        code, output = self.run_script("--forever", interrupt_after=8)
+        self.assertEqual(code, 0, output[-3000:])
+        self.assertIn("stopping on request", output)
+        self.assertIn("summary: every request got its one report", output)
+        self.assertTrue(wait_until(lambda: not self.station_processes(), 30),
+                        self.station_processes())
+
+        code, output = self.run_script("--duration", "4")
+        self.assertEqual(code, 0, output[-3000:])
+
+
+if __name__ == "__main__":
+    unittest.main()
