@@ -45,86 +45,16 @@
 #include "station/host/thread/host_link.h"
 #include "station/ui/dialogs/CAboutDlg.h"
 #include "station/ui/dialogs/QuorinSelector.h"
-#include "station/ui/diskwatch/CDiskWatcher.h"
 #include "station/ui/diskwatch/statvfs_volume.h"
 #include "station/ui/maindlg/panel_rules.h"
 #include "station/ui/maindlg/status_panel.h"
 #include "station/ui/monitor/window_data_log_dialogs.h"
 #include "station/ui/settings/display_settings.h"
 
-#if __has_include("station/ui/raildisplay/display_controller.h")
+#include "station/ui/diskwatch/disk_watcher_owner.h"
+#include "station/ui/dialogs/video_options_edit.h"
 #include "station/ui/raildisplay/display_controller.h"
 #include "station/ui/raildisplay/rail_frame.h"
-#define KELVANE_HAS_RAIL_DISPLAY 1
-#else
-#define KELVANE_HAS_RAIL_DISPLAY 0
-#endif
-
-#if __has_include("station/ui/diskwatch/disk_watcher_owner.h")
-#include "station/ui/diskwatch/disk_watcher_owner.h"
-#define KELVANE_HAS_WATCHER_OWNER 1
-#else
-#define KELVANE_HAS_WATCHER_OWNER 0
-#endif
-
-#if __has_include("station/ui/dialogs/video_options_edit.h")
-#include "station/ui/dialogs/video_options_edit.h"
-#define KELVANE_HAS_OPTIONS_EDIT 1
-#else
-#include "station/ui/dialogs/OptionsDlg.h"
-#define KELVANE_HAS_OPTIONS_EDIT 0
-#endif
-
-#if KELVANE_HAS_RAIL_DISPLAY
-#else
-// Until the rail display exists the dialog keeps a stand-in that shows nothing.
-class display_controller
-{
-  public:
-    void set_producer(image_producer*) {}
-    void show(std::uint32_t) {}
-};
-#endif
-
-// The disk watcher of the main dialog: started and stopped from the host thread (acquisition
-// start and stop) and the user-interface thread (system start and stop), so its one owner
-// slot is guarded.
-class main_disk_watcher
-{
-  public:
-    void start(window_handle window)
-    {
-#if KELVANE_HAS_WATCHER_OWNER
-        owner_.start(window);
-#else
-        std::lock_guard guard(lock_);
-        if (!watcher_)
-            watcher_ = CDiskWatcher::Start(window);
-#endif
-    }
-    void stop()
-    {
-#if KELVANE_HAS_WATCHER_OWNER
-        owner_.stop();
-#else
-        std::unique_ptr<CDiskWatcher> old;
-        {
-            std::lock_guard guard(lock_);
-            old = std::move(watcher_);
-        }
-        if (old)
-            old->Stop();
-#endif
-    }
-
-  private:
-#if KELVANE_HAS_WATCHER_OWNER
-    disk_watcher_owner owner_;
-#else
-    std::mutex lock_;
-    std::unique_ptr<CDiskWatcher> watcher_; // guarded by lock_
-#endif
-};
 
 namespace {
 
@@ -188,7 +118,8 @@ QIcon program_icon()
 
 } // namespace
 
-CKelvaneDlg::CKelvaneDlg(QWidget* parent) : CommonDlg(template_id, parent)
+CKelvaneDlg::CKelvaneDlg(QWidget* parent)
+    : CommonDlg(template_id, parent), disk_watcher_(std::make_unique<disk_watcher_owner>())
 {
     set_name(QStringLiteral("CKelvaneDlg"));
     settings_ = new display_settings;
@@ -485,19 +416,8 @@ void CKelvaneDlg::on_system_command(int command)
         about.setParent(this, about.windowFlags());
         about.run_modal();
     } else if (command == options_command) {
-#if KELVANE_HAS_OPTIONS_EDIT
+        // The dialog edits copies of the process-wide settings; OK writes them back.
         edit_video_options(this);
-#else
-        std::uint8_t create = video_settings::create() ? 1 : 0;
-        std::uint8_t compress = video_settings::compress() ? 1 : 0;
-        const std::uint8_t available = video_settings::compression_available() ? 1 : 0;
-        const std::uint32_t recordings = video_settings::recordings();
-        OptionsDlg options({&create, &compress, &available, &recordings}, this);
-        if (options.run_modal() == IDOK) {
-            video_settings::set_create(create != 0);
-            video_settings::set_compress(compress != 0);
-        }
-#endif
     }
 }
 
@@ -516,7 +436,6 @@ bool CKelvaneDlg::start_system()
     factory_token_.create(is_gige_);
 
     const std::int32_t image_lines = encoder_settings::global().image_lines();
-#if KELVANE_HAS_RAIL_DISPLAY
     display_ = new display_controller;
     auto* frame = new rail_frame;
     frame->set_size({512, static_cast<std::uint32_t>(image_lines)});
@@ -527,10 +446,6 @@ bool CKelvaneDlg::start_system()
     frame->create_window(nullptr, dialog_texts::string(111), rail_window_style,
                          rail_window_rect, nullptr, 0, 0, nullptr);
     display_->set_frame(frame);
-#else
-    (void)image_lines;
-    display_ = new display_controller;
-#endif
 
     link_ = new host_link(this);
     report_cmd::set_target(this);
@@ -638,15 +553,12 @@ void CKelvaneDlg::stop_system()
 
 void CKelvaneDlg::start_disk_watcher()
 {
-    if (!disk_watcher_)
-        disk_watcher_ = std::make_unique<main_disk_watcher>();
     disk_watcher_->start(handle());
 }
 
 void CKelvaneDlg::stop_disk_watcher()
 {
-    if (disk_watcher_)
-        disk_watcher_->stop();
+    disk_watcher_->stop();
 }
 
 // ---------------------------------------------------------------------------------------------

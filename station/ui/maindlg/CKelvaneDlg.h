@@ -37,7 +37,7 @@ class display_controller;
 class display_settings;
 class host_link;
 class image_producer;
-class main_disk_watcher;
+class disk_watcher_owner;
 class window_data_log_dialogs;
 struct image_request;
 
@@ -193,7 +193,9 @@ class CKelvaneDlg : public CommonDlg, public acq_target, public report_target
     color_button* setup_button_ = nullptr;    // control 1001, child of the dialog
     status_panel* status_panel_ = nullptr;    // control 1004, child of the dialog
     host_link* link_ = nullptr;               // owned
-    std::unique_ptr<main_disk_watcher> disk_watcher_;
+    // The disk watcher runs while no host acquisition does; started and stopped from the
+    // host and the user-interface threads, so its owner is guarded.
+    std::unique_ptr<disk_watcher_owner> disk_watcher_;
     text_progress_bar* free_space_bar_ = nullptr; // control 1000, child of the dialog
     text_progress_bar* data_size_bar_ = nullptr;  // control 1005, child of the dialog
     display_settings* settings_ = nullptr;    // owned, deleted at system stop

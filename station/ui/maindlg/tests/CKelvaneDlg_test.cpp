@@ -97,6 +97,17 @@ class MainDialogTest : public controller_fixture
         imaging::sim::pump(c->right_identifier(), frames);
         imaging::sim::wait_pumped(c->left_identifier(), std::chrono::seconds(20));
         imaging::sim::wait_pumped(c->right_identifier(), std::chrono::seconds(20));
+        // The frames reach the grabbers on the frame-processing threads.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::uint32_t left = 0;
+        std::uint32_t right = 0;
+        std::uint32_t counted = 0;
+        while ((left == 0 || right == 0) && std::chrono::steady_clock::now() < deadline) {
+            c->grab_counts(&left, &right, &counted, 0, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_GT(left, 0u);
+        ASSERT_GT(right, 0u);
     }
     void tick() { dialog_->fire_timer(dialog_->timer_id()); }
 
