@@ -61,6 +61,8 @@ class Demo:
         # tolerance: the station's placement, which the verdict does not judge.
         self.line_spread = {}
         self.misplaced = 0
+        # Per checked image: id, side, start position, first camera line, when it was asked for.
+        self.images = []
         stamp = time.strftime("%Y%m%d-%H%M%S")
         self.session_name = args.session or "Demo-%s" % stamp
         self.session = args.login_session
@@ -220,6 +222,8 @@ class Demo:
             if image.height % IMAGE_UNITS:
                 raise raw_image.RawImageError("height %d" % image.height)
             first, tagged, fills = raw_image.tagged_lines(image)
+            self.images.append([request.id, request.side, image.start, first if tagged else None,
+                                request.sent - self.start_time])
             if tagged:
                 # The camera line that position 0 would start at. The station places each
                 # frame by the encoder reading it takes when it stores the frame, so the images
@@ -382,6 +386,7 @@ class Demo:
             "latency_median_ms": median,
             "latency_p99_ms": p99,
             "problems": self.problems,
+            "images": self.images,
         }
         files = self.raw_checked + self.jpeg_checked + self.avi_checked
         bad = self.raw_bad + self.jpeg_bad + self.avi_bad
