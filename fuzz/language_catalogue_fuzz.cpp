@@ -1,7 +1,8 @@
 // The language catalogues fed any file as one language's catalogue: loaded over the built-in
 // English texts, every entry looked up, and every format among the numbered strings formatted
 // with the arguments the station passes, as the station formats them. An entry that the load
-// check lets through must fit its id, and the file-name string must give a plain name.
+// check lets through must fit its id, keep its widths small, and the file-name string must give a
+// plain name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +48,15 @@ std::string format_like_the_station(std::uint32_t id)
     }
 }
 
+// The longest text the conversions of the id's signature can give with the station's arguments.
+std::size_t longest_conversions(std::uint32_t id)
+{
+    std::size_t longest = 0;
+    for (char c : placeholders::expected(id))
+        longest += c == 'g' ? 400 : 64 + 16;
+    return longest;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -64,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((id == 122 || id == 126) && text != english)
             fail("a device or file name string differs from English", id);
         const std::string formatted = format_like_the_station(id);
+        // Widths and precisions are refused above 64, so no conversion gives more than 64
+        // characters or its argument in full (a double: some 310 digits and 64 decimals): a
+        // longer text means a width that could as well have asked for gigabytes.
+        if (formatted.size() > text.size() + longest_conversions(id))
+            fail("a kept format gives a text longer than any allowed width makes", id);
         if (id == 126 && (formatted.empty() || formatted.find('/') != std::string::npos))
             fail("the file-name string does not give a plain name", id);
     }

@@ -196,6 +196,10 @@ def catalogue_seeds():
     bad["strings"] = dict(english["strings"], **{"102": "%s%d", "113": "Test_%ld",
                                                   "126": "../Image_%08u", "124": "%5.2d"})
     seeds["wrong_placeholders"] = json.dumps(bad, ensure_ascii=False).encode("utf-8")
+    # Small ones, so that mutations land on the formats.
+    seeds["formats_only"] = json.dumps({"strings": {k: english["strings"][k] for k in (
+        "102", "104", "113", "122", "123", "124", "125", "126", "133")}}).encode("utf-8")
+    seeds["one_format"] = b'{"strings": {"124": "%d"}}'
     seeds["not_an_object"] = b"[1, 2, 3]"
     seeds["sections_of_other_types"] = b'{"strings": [], "menus": {"132": "x"}, "dialogs": 5}'
     return seeds
