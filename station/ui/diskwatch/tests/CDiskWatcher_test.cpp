@@ -178,7 +178,8 @@ TEST_F(CDiskWatcherTest, StopRightAfterStartLeavesNoThread)
         auto watcher = start();
         watcher->Stop();
         EXPECT_FALSE(watcher->running());
-        EXPECT_EQ(thread_count(), before);
+        // A joined thread can linger in /proc for a moment; one that still runs stays.
+        EXPECT_TRUE(process_until([&] { return thread_count() == before; }));
     }
     QCoreApplication::processEvents();
 }
