@@ -48,6 +48,7 @@ class Demo:
         self.unexpected = []
         self.raw_checked = 0
         self.raw_bad = 0
+        self.raw_bad_ids = []  # [id, side] of each raw file that failed its check
         self.jpeg_checked = 0
         self.jpeg_bad = 0
         self.avi_checked = 0
@@ -244,6 +245,7 @@ class Demo:
                 tagged, ", ".join("%d %s" % (n, raw_image.FILLS[v]) for v, n in fills.items()))
         except (OSError, raw_image.RawImageError) as e:
             self.raw_bad += 1
+            self.raw_bad_ids.append([request.id, request.side])
             self.problem("raw file of request %d: %s" % (request.id, e))
             return "BAD"
 
@@ -376,6 +378,7 @@ class Demo:
             "displayed": self.displayed,
             "raw_checked": self.raw_checked,
             "raw_bad": self.raw_bad,
+            "raw_bad_ids": self.raw_bad_ids,
             "jpeg_checked": self.jpeg_checked,
             "jpeg_bad": self.jpeg_bad,
             "avi_checked": self.avi_checked,

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""The whole path on the running program: the station in a process of its own, on the simulated
+board, cameras and vehicle, with the host simulator's demonstration as its host over 127.0.0.1.
+
+Three runs, each figure printed beside the reference measured in the same run:
+- 20 times the line rate of 80 km/h at 96 lines per inch: frames ingested per second per
+  camera (beside the vehicle's frame rate) with none dropped, image requests served per
+  second, request-to-report latency median and 99th percentile (beside the bare cut of one
+  image and its file write);
+- 80 km/h with a request per rail every 24 inches: the station's CPU time per second of run and
+  its resident memory, from /proc, beside the size of the two track rings;
+- the vehicle standing: the busiest thread's share of a core while nothing arrives.
+"""
+
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM = "@KELVANE_PROGRAM@"
+BIN_DIR = "@KELVANE_BIN_DIR@"
+STATION_FILES = "@KELVANE_STATION_FILES@"
+HOST_SIM = "@KELVANE_SOURCE_DIR@/tools/host_sim/host_sim.py"
+
+INCHES_PER_KM = 39370.0787
+LINES_PER_INCH = 96
+FRAME_LINES = 128
+IMAGE_LINES = 2304
+RING_BYTES = 96 * 12 * 600 * 512  # 600 feet of 512-byte lines per camera at 96 PPI
+TICK = os.sysconf("SC_CLK_TCK")
+CATALOGUES = ["Kelvane-%s.json" % t for t in ("en-us", "de-de", "es-es", "pt-br", "zh-cn")]
+
+
+def frames_per_second(kmh):
+    return kmh * INCHES_PER_KM / 3600.0 * LINES_PER_INCH / FRAME_LINES
+
+
+def percentile(values, p):
+    values = sorted(values)
+    if not values:
+        return 0.0
+    return values[max(1, -(-p * len(values) // 100)) - 1]
+
+
+def cpu_ticks(pid):
+    """{thread id: (name, utime + stime ticks)} of every thread of the process."""
+    threads = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        threads[tid] = (name, int(fields[11]) + int(fields[12]))
+    return threads
+
+
+def resident_bytes(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+class Run:
+    """One station and one demonstration host, in folders of their own."""
+
+    def __init__(self, root, kmh, demo_args):
+        shutil.rmtree(root, ignore_errors=True)
+        self.root = root
+        self.folder = os.path.join(root, "station")
+        self.data = os.path.join(root, "data")
+        for d in (self.folder, self.data, os.path.join(root, "config")):
+            os.makedirs(d)
+        os.makedirs(os.path.join(root, "runtime"), mode=0o700)
+        try:
+            os.link(PROGRAM, os.path.join(self.folder, "Kelvane"))
+        except OSError:
+            shutil.copy2(PROGRAM, os.path.join(self.folder, "Kelvane"))
+        for name in CATALOGUES:
+            shutil.copy(os.path.join(BIN_DIR, name), self.folder)
+        for name in ("Kelvane.xml", "log.cfg"):
+            shutil.copy(os.path.join(STATION_FILES, name), self.folder)
+        self.summary_path = os.path.join(root, "summary.json")
+        port_file = os.path.join(root, "port")
+        self.demo_out = os.path.join(root, "demo.out")
+        self.demo = subprocess.Popen(
+            [sys.executable, HOST_SIM, "--demo", "--port-file", port_file, "--data", self.data,
+             "--summary-json", self.summary_path, "--display-every", "0"] + demo_args,
+            stdout=open(self.demo_out, "w"), stderr=subprocess.STDOUT)
+        while not os.path.exists(port_file):
+            if self.demo.poll() is not None:
+                raise RuntimeError("the host simulator did not start")
+            time.sleep(0.05)
+        with open(port_file) as f:
+            port = int(f.read())
+        with open(os.path.join(self.folder, "ethernet_link.cfg"), "w") as f:
+            f.write("127.0.0.1 %d\n" % port)
+        env = dict(os.environ)
+        env.update({"QT_QPA_PLATFORM": "offscreen", "XDG_CONFIG_HOME": os.path.join(root, "config"),
+                    "XDG_RUNTIME_DIR": os.path.join(root, "runtime"),
+                    "KELVANE_VOLUMES": "QSTOR=" + self.data, "KELVANE_CAMERAS": "gige",
+                    "KELVANE_UNATTENDED": "1", "KELVANE_VEHICLE_KMH": str(kmh)})
+        self.station = subprocess.Popen([os.path.join(self.folder, "Kelvane")], cwd=self.folder,
+                                        env=env, stdout=open(os.path.join(root, "station.out"),
+                                                             "w"),
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+
+    def wait_output(self, text, timeout=120):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with open(self.demo_out) as f:
+                if text in f.read():
+                    return True
+            if self.demo.poll() is not None:
+                return False
+            time.sleep(0.05)
+        return False
+
+    def finish(self):
+        self.demo.wait(900)
+        self.station.send_signal(signal.SIGTERM)
+        code = self.station.wait(120)
+        with open(self.summary_path) as f:
+            summary = json.load(f)
+        if code != 0 or summary["missing"] or summary["duplicate"]:
+            print("  warning: station exit %d, %d requests without a report, %d with two"
+                  % (code, len(summary["missing"]), len(summary["duplicate"])))
+        return summary
+
+
+def bare_cut_and_write(folder, count=60):
+    """Milliseconds of the reference: one image cut out of a ring as the track ring does it
+    (ring to image, image to the handle: two copies) and written as a raw file."""
+    ring = bytearray(os.urandom(1 << 20)) * 64  # 64 MiB of track
+    header = bytes(48)
+    times = []
+    for i in range(count):
+        start = (i * 7919 * 512) % (len(ring) - IMAGE_LINES * 512)
+        t0 = time.perf_counter()
+        image = bytes(ring[start:start + IMAGE_LINES * 512])
+        handle = bytearray(image)
+        path = os.path.join(folder, "Reference_%08u.img" % i)
+        with open(path, "wb") as f:
+            f.write(header)
+            f.write(handle)
+        times.append((time.perf_counter() - t0) * 1000)
+        os.remove(path)
+    return statistics.median(times), percentile(times, 99)
+
+
+def ingest(summary, side):
+    """Frames per second that reached the rail's track ring, from the camera lines of the
+    images asked for at the newest track: (frames per second, images)."""
+    images = [i for i in summary["images"] if i[1] == side and i[3] is not None]
+    if len(images) < 2:
+        return 0.0, len(images)
+    first, last = images[0], images[-1]
+    return (last[3] - first[3]) / FRAME_LINES / (last[4] - first[4]), len(images)
+
+
+def main():
+    root = tempfile.mkdtemp(prefix="bench_station_")
+    try:
+        fast_kmh = 20 * 80
+        print("== whole path, both cameras at 20 x 80 km/h (%.0f km/h, %.0f frames/s a camera)"
+              % (fast_kmh, frames_per_second(fast_kmh)))
+        run = Run(os.path.join(root, "fast"), fast_kmh,
+                  ["--duration", "12", "--interval", "0.01", "--jpeg-timeout", "1"])
+        summary = run.finish()
+        ref_median, ref_p99 = bare_cut_and_write(run.data)
+        vehicle = frames_per_second(fast_kmh)
+        for side, rail in ((1, "left"), (0, "right")):
+            fps, images = ingest(summary, side)
+            gaps = sum(1 for _, s in summary["raw_bad_ids"] if s == side)
+            print("  %-5s camera: %8.0f frames/s ingested   vehicle %8.0f frames/s   ratio %.3f"
+                  "   (%d images whole, %d with frames missing)"
+                  % (rail, fps, vehicle, fps / vehicle if vehicle else 0, images, gaps))
+        for problem in summary["problems"][:3]:
+            print("    e.g. " + problem)
+        seconds = 12.0
+        print("  requests served: %8.1f /s   (%d requests: %d served, %d covered, %d failed, "
+              "%d without a report)" % (summary["served"] / seconds, summary["requests"],
+                                        summary["served"], summary["covered"],
+                                        summary["failed"], len(summary["missing"])))
+        print("  request to report latency: median %7.2f ms   bare cut + file write %6.2f ms"
+              "   ratio %.1f" % (summary["latency_median_ms"], ref_median,
+                                 summary["latency_median_ms"] / ref_median))
+        print("  request to report latency: p99    %7.2f ms   bare cut + file write %6.2f ms"
+              "   ratio %.1f" % (summary["latency_p99_ms"], ref_p99,
+                                 summary["latency_p99_ms"] / ref_p99))
+
+        print("== 80 km/h, a request per rail every 24 inches")
+        units_per_second = 80 * INCHES_PER_KM / 3600.0 * 16
+        run = Run(os.path.join(root, "steady"), 80,
+                  ["--duration", "25", "--interval", "%.4f" % (384 / units_per_second / 2),
+                   "--spacing", "384", "--jpeg-timeout", "1"])
+        run.wait_output("started")
+        time.sleep(3)
+        t0, c0 = time.monotonic(), sum(t for _, t in cpu_ticks(run.station.pid).values())
+        time.sleep(15)
+        t1, c1 = time.monotonic(), sum(t for _, t in cpu_ticks(run.station.pid).values())
+        rss = resident_bytes(run.station.pid)
+        summary = run.finish()
+        print("  CPU time: %.3f s per second of run   (%.1f requests a second per rail, %d of %d "
+              "served)" % ((c1 - c0) / TICK / (t1 - t0), summary["requests"] / 2 / 25.0,
+                           summary["served"], summary["requests"]))
+        print("  resident memory: %7.1f MiB   two track rings %7.1f MiB   ratio %.2f"
+              % (rss / 2**20, 2 * RING_BYTES / 2**20, rss / (2 * RING_BYTES)))
+
+        print("== nothing arriving: the vehicle standing, no requests")
+        run = Run(os.path.join(root, "idle"), 0,
+                  ["--duration", "8", "--interval", "1000", "--jpeg-timeout", "1"])
+        run.wait_output("started")
+        time.sleep(1)
+        t0, before = time.monotonic(), cpu_ticks(run.station.pid)
+        time.sleep(6)
+        t1, after = time.monotonic(), cpu_ticks(run.station.pid)
+        run.finish()
+        shares = sorted(((after[t][1] - before.get(t, (None, after[t][1]))[1]) / TICK / (t1 - t0),
+                         after[t][0]) for t in after)
+        busiest = shares[-1] if shares else (0.0, "-")
+        print("  busiest thread: %.3f of a core (%s)   whole process %.3f   one core 1.000"
+              % (busiest[0], busiest[1], sum(s for s, _ in shares)))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
