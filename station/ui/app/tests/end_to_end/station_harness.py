@@ -191,6 +191,9 @@ def check_raw(test, station, session, request_id, side, centre, origins):
     test.assertEqual((tagged, fills), (2304, {}), "request %d" % request_id)
     origin = first - 6 * image.start
     origins.setdefault(side, []).append(origin)
-    test.assertLessEqual(max(origins[side]) - min(origins[side]), 2048,
+    # The station places each frame by the encoder reading it takes when it stores the frame,
+    # so a frame stored late moves the images cut from it; on a busy machine that has been
+    # seen to reach some 40 frames. Beyond 64 an image is of another stretch.
+    test.assertLessEqual(max(origins[side]) - min(origins[side]), 64 * 128,
                          "rail %d images disagree on the track: %s" % (side, origins[side]))
     return image
