@@ -129,6 +129,76 @@ class EndToEndTest(unittest.TestCase):
             self.assertLess(total / count, 12, "JPEG of request %d" % request_id)
         self.stop_and_close()
 
+    # Catches a display request that does not reach the rail window, or shows another image:
+    # under Xvfb the screen's grab (by ffmpeg) must hold the served image, its lines running
+    # across the window, each column one camera line with its tag bytes on top.
+    def test_display_request_shows_the_served_image(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "2560x1200x24", "-nolisten", "tcp"], pass_fds=[write_end],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        try:
+            with os.fdopen(read_end) as f:
+                display = ":" + f.readline().strip()
+            self.station = Station(work_folder("display"), self.host.port)
+            self.station.env["DISPLAY"] = display
+            del self.station.env["QT_QPA_PLATFORM"]
+            self.station.start()
+            self.host.accept()
+            self.log_in()
+            session = "E2E-display"
+            self.host.send("start_acquisition", name=session)
+            self.host.take("start_acquisition_ack")
+            position = self.host.wait_for_track(20000)
+            sent = self.request_both_rails(1, [position - 10000])
+            reports = self.host.reports(sent)
+            self.assertEqual([r[0] for r in reports[2]], ["image_served"])
+            raw = raw_image.read_raw(self.station.image_path("img", session, 2))
+            first, tagged, _ = raw_image.tagged_lines(raw)
+            self.assertEqual(tagged, 2304)
+            self.host.send("display_request", id=2)
+            shown = []
+            self.assertTrue(wait_until(lambda: self.shown_lines(display, shown), 60, step=0.5),
+                            "no camera lines on the screen")
+            lines = shown[-1]
+            self.assertGreater(len(lines), 1500, "too little of the image is shown")
+            outside = [t for t in lines if not first <= t < first + 2304]
+            self.assertEqual(outside, [], "the window shows lines of another stretch")
+        finally:
+            if self.station is not None and self.station.process.poll() is None:
+                self.assertEqual(self.station.stop(), 0)
+            xvfb.terminate()
+            xvfb.wait(30)
+
+    def shown_lines(self, display, shown, width=2560, height=1200):
+        """Grabs the screen; appends the camera lines its image shows (by their tag bytes, on
+        the four screen rows above rows that run as the cameras' ramp) and says whether any."""
+        grab = subprocess.run(["ffmpeg", "-v", "error", "-f", "x11grab", "-video_size",
+                               "%dx%d" % (width, height), "-i", display, "-frames:v", "1",
+                               "-f", "rawvideo", "-pix_fmt", "gray", "-"],
+                              stdout=subprocess.PIPE, check=True).stdout
+
+        def row(y):
+            return grab[y * width:(y + 1) * width]
+
+        def steps(y, step):
+            r = row(y)
+            return sum(1 for x in range(100, 1100) if (r[x + 1] - r[x]) & 255 == step)
+
+        for y in range(0, height - 40):
+            if steps(y, 1) > 900 and all(steps(y + 4 + k, 3) > 900 for k in range(32)):
+                tag_rows = [row(y + i) for i in range(4)]
+                lines = []
+                for x in range(width):
+                    tag = sum(tag_rows[i][x] << (8 * i) for i in range(4))
+                    # A column of the image: its ramp below the tag matches the tag.
+                    if all(row(y + 4 + k)[x] == (tag * 3 + 4 + k) & 255 for k in range(32)):
+                        lines.append(tag)
+                shown.append(lines)
+                return bool(lines)
+        return False
+
     # Catches a run form (0x1B10) that is not served like the acquisition it starts, and AVI
     # files that a standard reader does not take: both rails are recorded while recording is on.
     def test_run_form_records_video(self):
