@@ -140,6 +140,7 @@ CKelvaneDlg::~CKelvaneDlg()
     // A dialog that was never started still owns its settings record.
     if (!started_ && !stopped_)
         delete settings_;
+    delete producer_;
 }
 
 void CKelvaneDlg::run_selector()
@@ -586,7 +587,11 @@ void CKelvaneDlg::start_acquisition(const char16_t* name, bool run_direct)
     // id; the producer itself is the display's and changes on the user-interface thread.
     if (stored_frame_registry* stored = process_global<stored_frame_registry>::get())
         stored->clear();
-    run_on_gui([this] { replace_producer(new storage_image_producer); });
+    run_on_gui([this] {
+        // A change queued before the system stopped finds nothing to show into.
+        if (!stopped_)
+            replace_producer(new storage_image_producer);
+    });
     clock_mapper_.set_enabled(true);
     if (run_direct)
         collector_->run();

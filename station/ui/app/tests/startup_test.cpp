@@ -19,6 +19,12 @@
 #include "station/ui/look/dialog_texts.h"
 #include "station/ui/maindlg/CKelvaneDlg.h"
 
+// Fontconfig keeps caches for the life of the process, which LeakSanitizer reports at exit.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 constexpr std::u16string_view branch = u"SOFTWARE\\Korvath Rail\\Trevik7260";

@@ -35,6 +35,12 @@
 #include "station/ui/maindlg/panel_rules.h"
 #include "station/ui/settings/display_settings.h"
 
+// Fontconfig keeps caches for the life of the process, which LeakSanitizer reports at exit.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 // The main dialog over the station's world of the controller tests: data folders on a
