@@ -45,16 +45,15 @@
 #include "station/host/thread/host_link.h"
 #include "station/ui/dialogs/CAboutDlg.h"
 #include "station/ui/dialogs/QuorinSelector.h"
+#include "station/ui/dialogs/video_options_edit.h"
+#include "station/ui/diskwatch/disk_watcher_owner.h"
 #include "station/ui/diskwatch/statvfs_volume.h"
 #include "station/ui/maindlg/panel_rules.h"
 #include "station/ui/maindlg/status_panel.h"
 #include "station/ui/monitor/window_data_log_dialogs.h"
-#include "station/ui/settings/display_settings.h"
-
-#include "station/ui/diskwatch/disk_watcher_owner.h"
-#include "station/ui/dialogs/video_options_edit.h"
 #include "station/ui/raildisplay/display_controller.h"
 #include "station/ui/raildisplay/rail_frame.h"
+#include "station/ui/settings/display_settings.h"
 
 namespace {
 
@@ -193,8 +192,8 @@ void CKelvaneDlg::read_version()
     if (!version)
         return;
     char text[64];
-    std::snprintf(text, sizeof text, " - %u.%u.%u.%u", (*version)[0], (*version)[1],
-                  (*version)[2], (*version)[3]);
+    std::snprintf(text, sizeof text, " - %u.%u.%u.%u", (*version)[0], (*version)[1], (*version)[2],
+                  (*version)[3]);
     version_suffix_ = QString::fromLatin1(text);
     const std::string record = std::string("Kelvane") + text + "\n";
     system_logger().log_debug(record.c_str());
@@ -311,9 +310,15 @@ void CKelvaneDlg::build_controls()
     counts->addWidget(close, 0, 2, 2, 1);
     layout->addLayout(counts);
 
-    const int texts[] = {1006, 1007, 1008, left_side_id, right_side_id, setup_button_id,
-                         test_mode_id, monitor_button_id, 1084, offset_down_id, offset_up_id,
-                         1089, ppi_96_id, ppi_32_id, 1015, 1023, close_button_id};
+    const int texts[] = {1006,           1007,
+                         1008,           left_side_id,
+                         right_side_id,  setup_button_id,
+                         test_mode_id,   monitor_button_id,
+                         1084,           offset_down_id,
+                         offset_up_id,   1089,
+                         ppi_96_id,      ppi_32_id,
+                         1015,           1023,
+                         close_button_id};
     for (int id : texts)
         set_control_text(id, text(id));
 
@@ -444,8 +449,8 @@ bool CKelvaneDlg::start_system()
     // An overlapped window with caption, system menu, sizing border, minimise and maximise.
     constexpr std::uint32_t rail_window_style = 0xCF0000;
     const window_rect rail_window_rect{0, 0, image_lines + 20, 472};
-    frame->create_window(nullptr, dialog_texts::string(111), rail_window_style,
-                         rail_window_rect, nullptr, 0, 0, nullptr);
+    frame->create_window(nullptr, dialog_texts::string(111), rail_window_style, rail_window_rect,
+                         nullptr, 0, 0, nullptr);
     display_->set_frame(frame);
 
     link_ = new host_link(this);
@@ -868,8 +873,9 @@ void CKelvaneDlg::check_data_volume()
         total = free = 0;
     const std::int32_t percent = panel_rules::free_percent(total, free);
     if (percent < 50)
-        show_box(format_text(dialog_texts::string(133).left(100), {text_arg{std::int64_t{percent}}}),
-                 MB_OK | MB_ICONWARNING);
+        show_box(
+            format_text(dialog_texts::string(133).left(100), {text_arg{std::int64_t{percent}}}),
+            MB_OK | MB_ICONWARNING);
 }
 
 void CKelvaneDlg::show_box(const QString& text, unsigned style)

@@ -187,18 +187,18 @@ class CKelvaneDlg : public CommonDlg, public acq_target, public report_target
     std::uint64_t timer_id_ = 100;
     mil_factory_token factory_token_;
     std::atomic<bool> setup_mode_{false};
-    image_producer* producer_ = nullptr;      // owned; user-interface thread
-    display_controller* display_ = nullptr;   // owned; user-interface thread
-    dc_controller* collector_ = nullptr;      // owned
-    color_button* setup_button_ = nullptr;    // control 1001, child of the dialog
-    status_panel* status_panel_ = nullptr;    // control 1004, child of the dialog
-    host_link* link_ = nullptr;               // owned
+    image_producer* producer_ = nullptr;    // owned; user-interface thread
+    display_controller* display_ = nullptr; // owned; user-interface thread
+    dc_controller* collector_ = nullptr;    // owned
+    color_button* setup_button_ = nullptr;  // control 1001, child of the dialog
+    status_panel* status_panel_ = nullptr;  // control 1004, child of the dialog
+    host_link* link_ = nullptr;             // owned
     // The disk watcher runs while no host acquisition does; started and stopped from the
     // host and the user-interface threads, so its owner is guarded.
     std::unique_ptr<disk_watcher_owner> disk_watcher_;
     text_progress_bar* free_space_bar_ = nullptr; // control 1000, child of the dialog
     text_progress_bar* data_size_bar_ = nullptr;  // control 1005, child of the dialog
-    display_settings* settings_ = nullptr;    // owned, deleted at system stop
+    display_settings* settings_ = nullptr;        // owned, deleted at system stop
     offset_ppi_store settings_store_;
     bool is_gige_ = false;
     QString version_suffix_;

@@ -27,8 +27,8 @@ std::uint32_t free_space_color(std::uint64_t percent);
 
 struct data_size_view
 {
-    int position;   // 0 to 100
-    QString text;   // "999MB", "1.00GB"
+    int position; // 0 to 100
+    QString text; // "999MB", "1.00GB"
     std::uint32_t color;
 };
 // The data-size bar for the data folder's size in MB; a negative size counts as 0.

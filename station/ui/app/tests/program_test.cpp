@@ -155,9 +155,9 @@ class ProgramTest : public ::testing::Test
     // The host simulator, listening on a free port of 127.0.0.1 named in ethernet_link.cfg.
     void start_host()
     {
-        host_ = std::make_unique<child>(
-            std::vector<std::string>{"/usr/bin/python3", KELVANE_HOST_SIM},
-            std::map<std::string, std::string>{}, root_ / "host.err");
+        host_ =
+            std::make_unique<child>(std::vector<std::string>{"/usr/bin/python3", KELVANE_HOST_SIM},
+                                    std::map<std::string, std::string>{}, root_ / "host.err");
         const std::string first = host_->read_line();
         ASSERT_EQ(first.rfind("port ", 0), 0u) << first;
         std::ofstream(station() / "ethernet_link.cfg") << "127.0.0.1 " << first.substr(5) << "\n";
@@ -300,8 +300,8 @@ TEST_F(ProgramTest, ConversionsQueuedAtStopAreFinished)
     start_session("Quit");
     constexpr int requests = 40;
     for (int n = 0; n < requests; ++n)
-        expect_host("send image_request id=" + std::to_string(100 + n) + " position=" +
-                    std::to_string(400 + 10 * n) + " length=384");
+        expect_host("send image_request id=" + std::to_string(100 + n) +
+                    " position=" + std::to_string(400 + 10 * n) + " length=384");
     int served = 0;
     for (int n = 0; n < requests; ++n) {
         const std::string answer = host("expect image_served timeout=60");

@@ -1,5 +1,3 @@
-#include "station/ui/app/CKelvaneApp.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/ui/message_box.h"
 #include "station/acquisition/controllers/tests/controller_fixture.h"
 #include "station/core/geometry/encoder_settings.h"
+#include "station/ui/app/CKelvaneApp.h"
 #include "station/ui/app/instance_lock.h"
 #include "station/ui/app/startup_texts.h"
 #include "station/ui/language/builtin_english.h"
@@ -298,8 +297,8 @@ class InstanceLockTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        path_ = std::filesystem::temp_directory_path() /
-                ("kelvane_lock_" + std::to_string(::getpid()));
+        path_ =
+            std::filesystem::temp_directory_path() / ("kelvane_lock_" + std::to_string(::getpid()));
         std::filesystem::remove(path_);
     }
     void TearDown() override { std::filesystem::remove(path_); }

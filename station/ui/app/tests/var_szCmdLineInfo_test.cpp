@@ -1,11 +1,10 @@
-#include "station/ui/app/var_szCmdLineInfo.h"
-
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "station/ui/app/CKelvaneApp.h"
+#include "station/ui/app/var_szCmdLineInfo.h"
 
 namespace {
 
@@ -54,10 +53,20 @@ INSTANTIATE_TEST_SUITE_P(
         {"WithValue", {"onboard=1"}, false, false, false, false, false},
         {"TwoFlags", {"//onboard"}, false, false, false, false, false},
         {"Twice", {"onboard", "/onboard"}, true, false, false, false, false},
-        {"AllWords", {"onboard", "clearbuf", "remap", "fastquit", "lerr"}, true, true, true, true,
+        {"AllWords",
+         {"onboard", "clearbuf", "remap", "fastquit", "lerr"},
+         true,
+         true,
+         true,
+         true,
          true},
-        {"AllWordsReversed", {"-LERR", "/FastQuit", "remap", "-clearbuf", "/onboard"}, true, true,
-         true, true, true},
+        {"AllWordsReversed",
+         {"-LERR", "/FastQuit", "remap", "-clearbuf", "/onboard"},
+         true,
+         true,
+         true,
+         true,
+         true},
         {"UnknownStays", {"verbose", "fastquit"}, false, false, false, true, false},
         {"QtOptionIsJustAWord", {"-platform", "xcb"}, false, false, false, false, false},
     }),

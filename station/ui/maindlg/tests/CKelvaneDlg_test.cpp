@@ -1,5 +1,3 @@
-#include "station/ui/maindlg/CKelvaneDlg.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -9,13 +7,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
-
 #include <gtest/gtest.h>
 
 #include "platform/imaging/sim_control.h"
@@ -32,6 +29,7 @@
 #include "station/core/geometry/adjust_image.h"
 #include "station/core/log/system_logger.h"
 #include "station/ui/look/dialog_texts.h"
+#include "station/ui/maindlg/CKelvaneDlg.h"
 #include "station/ui/maindlg/panel_rules.h"
 #include "station/ui/settings/display_settings.h"
 
@@ -219,8 +217,7 @@ struct status_row
     int setup_enabled; // 1 enabled, 0 disabled, -1 unchanged
 };
 
-class MainDialogStatusTest : public MainDialogTest,
-                             public ::testing::WithParamInterface<status_row>
+class MainDialogStatusTest : public MainDialogTest, public ::testing::WithParamInterface<status_row>
 {
 };
 
@@ -570,8 +567,7 @@ TEST_F(MainDialogTest, VersionAndTemperatureRecords)
     const std::string record =
         "Camera Temperature Update. Left Cam: 41.500000 C, Right Cam: 41.500000C.";
     std::size_t count = 0;
-    for (std::size_t at = log.find(record); at != std::string::npos;
-         at = log.find(record, at + 1))
+    for (std::size_t at = log.find(record); at != std::string::npos; at = log.find(record, at + 1))
         ++count;
     // Ticks 552 and 1103 (the counter is shared by the process, so it may already have run
     // some ticks in earlier tests: at most one more record).

@@ -1,5 +1,3 @@
-#include "station/ui/maindlg/acquisition_workers.h"
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,6 +5,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "station/ui/maindlg/acquisition_workers.h"
 
 namespace {
 

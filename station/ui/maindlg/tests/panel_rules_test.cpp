@@ -1,10 +1,10 @@
-#include "station/ui/maindlg/panel_rules.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "station/ui/maindlg/panel_rules.h"
 
 namespace {
 
@@ -29,19 +29,18 @@ TEST_P(StatusCodeTest, TextAndSetUpButton)
     EXPECT_EQ(panel_rules::setup_button_enabled(c.code), c.setup_enabled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, StatusCodeTest,
-    ::testing::ValuesIn(std::vector<status_case>{
-        {"Acquiring", 0, 114, false},
-        {"Waiting", 1, 115, std::nullopt},
-        {"Simulation", 2, 116, std::nullopt},
-        {"SetUp", 3, 117, std::nullopt},
-        {"Ready", 4, 119, true},
-        {"Paused", 5, 118, std::nullopt},
-        {"Six", 6, 120, std::nullopt},
-        {"Largest", 0xFFFF, 120, std::nullopt},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, StatusCodeTest,
+                         ::testing::ValuesIn(std::vector<status_case>{
+                             {"Acquiring", 0, 114, false},
+                             {"Waiting", 1, 115, std::nullopt},
+                             {"Simulation", 2, 116, std::nullopt},
+                             {"SetUp", 3, 117, std::nullopt},
+                             {"Ready", 4, 119, true},
+                             {"Paused", 5, 118, std::nullopt},
+                             {"Six", 6, 120, std::nullopt},
+                             {"Largest", 0xFFFF, 120, std::nullopt},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct free_case
 {
@@ -95,21 +94,20 @@ TEST_P(DataSizeTest, BarTextAndColor)
     EXPECT_EQ(view.color, c.color);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, DataSizeTest,
-    ::testing::ValuesIn(std::vector<size_case>{
-        {"Empty", 0, 0, "0MB", panel_rules::green},
-        {"MB999", 999, 23, "999MB", panel_rules::green},
-        {"MB1000", 1000, 23, "1.00GB", panel_rules::green},
-        {"MB2999", 2999, 69, "3.00GB", panel_rules::green},
-        {"MB3000", 3000, 69, "3.00GB", panel_rules::yellow},
-        {"MB3500", 3500, 81, "3.50GB", panel_rules::yellow},
-        {"MB4000", 4000, 93, "4.00GB", panel_rules::red},
-        {"MB4300", 4300, 100, "4.30GB", panel_rules::red},
-        {"MB99999", 99999, 100, "100.00GB", panel_rules::red},
-        {"Negative", -5, 0, "0MB", panel_rules::green},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, DataSizeTest,
+                         ::testing::ValuesIn(std::vector<size_case>{
+                             {"Empty", 0, 0, "0MB", panel_rules::green},
+                             {"MB999", 999, 23, "999MB", panel_rules::green},
+                             {"MB1000", 1000, 23, "1.00GB", panel_rules::green},
+                             {"MB2999", 2999, 69, "3.00GB", panel_rules::green},
+                             {"MB3000", 3000, 69, "3.00GB", panel_rules::yellow},
+                             {"MB3500", 3500, 81, "3.50GB", panel_rules::yellow},
+                             {"MB4000", 4000, 93, "4.00GB", panel_rules::red},
+                             {"MB4300", 4300, 100, "4.30GB", panel_rules::red},
+                             {"MB99999", 99999, 100, "100.00GB", panel_rules::red},
+                             {"Negative", -5, 0, "0MB", panel_rules::green},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct volume_case
 {
