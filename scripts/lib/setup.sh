@@ -8,7 +8,7 @@ KELVANE_PACKAGES=(
     libjpeg-dev libpng-dev zlib1g-dev nlohmann-json3-dev
     qt6-base-dev
     libavformat-dev libavcodec-dev libavutil-dev
-    libxml2-utils ffmpeg xvfb xauth fonts-noto-cjk file libjpeg-turbo-progs
+    libxml2-utils ffmpeg xvfb xauth fonts-noto-cjk file libjpeg-turbo-progs ccache
 )
 
 kelvane_missing_packages() {
@@ -53,6 +53,10 @@ kelvane_test_jobs() {
 kelvane_build() {
     local dir=$1
     shift
-    cmake -S "$KELVANE_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    # ccache lets the three configurations, and the next run on this machine, reuse objects;
+    # the compile commands are the same in every clone, so the source path is left out of the key.
+    export CCACHE_NOHASHDIR=1 CCACHE_BASEDIR="$KELVANE_ROOT"
+    cmake -S "$KELVANE_ROOT" -B "$dir" -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
     cmake --build "$dir" -j "$(kelvane_jobs)"
 }
