@@ -312,8 +312,7 @@ class ScriptsRunTest(unittest.TestCase):
         cls.clone = work_folder("clone")
         subprocess.run(["rm", "-rf", cls.clone], check=True)
         subprocess.run(["git", "clone", "-q", harness.SOURCE_DIR, cls.clone], check=True)
-        # The machine is shared with the rest of the suite: the build takes four cores, and
-        # the compiler cache when there is one.
+        # The machine is shared with the rest of the suite: the build takes four cores.
         shim = os.path.join(work_folder("shim"))
         os.makedirs(shim, exist_ok=True)
         with open(os.path.join(shim, "nproc"), "w") as f:
@@ -325,10 +324,6 @@ class ScriptsRunTest(unittest.TestCase):
         cls.env.pop("QT_QPA_PLATFORM", None)
         cls.env["XDG_RUNTIME_DIR"] = os.path.join(cls.clone, "build", "runtime")
         os.makedirs(cls.env["XDG_RUNTIME_DIR"], mode=0o700)
-        if subprocess.run(["which", "ccache"], stdout=subprocess.DEVNULL).returncode == 0:
-            cls.env.update({"CMAKE_CXX_COMPILER_LAUNCHER": "ccache",
-                            "CMAKE_C_COMPILER_LAUNCHER": "ccache",
-                            "CCACHE_BASEDIR": cls.clone, "CCACHE_NOHASHDIR": "1"})
 
     def run_script(self, *args, interrupt_after=None):
         process = subprocess.Popen([os.path.join(self.clone, "scripts", "run")] + list(args),
