@@ -4,6 +4,7 @@ independent reader and by standard tools (file, djpeg, ffprobe)."""
 
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -296,6 +297,8 @@ class EndToEndTest(unittest.TestCase):
             self.assertIn("Image request %d dropped" % request_id, log)
         self.assertEqual(summary["served"] + summary["covered"] + summary["failed"] +
                          len(summary["missing"]), summary["requests"])
+        # Some 2.5 GB of images: kept only when the test fails.
+        shutil.rmtree(self.station.data, ignore_errors=True)
 
 
 def default_interrupt():
