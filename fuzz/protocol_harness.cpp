@@ -114,8 +114,8 @@ void protocol_session::receive(const std::uint8_t* data, std::size_t length)
 
 void transcripts_differ(const char* what, const std::string& expected, const std::string& actual)
 {
-    std::fprintf(stderr, "%s\n--- expected\n%s--- actual\n%s", what, expected.c_str(),
-                 actual.c_str());
+    std::fprintf(stderr, "protocol handler: %s\n--- expected\n%s--- actual\n%s", what,
+                 expected.c_str(), actual.c_str());
     std::abort();
 }
 

@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string reloaded = read_like_the_station(xml);
     if (again != first || reloaded != first) {
         std::fprintf(stderr,
-                     "reading changed the document\nfirst    %s\nagain    %s\nreloaded %s\n",
+                     "xml configuration: reading changed the document\nfirst    %s\nagain    "
+                     "%s\nreloaded %s\n",
                      first.c_str(), again.c_str(), reloaded.c_str());
         std::abort();
     }
