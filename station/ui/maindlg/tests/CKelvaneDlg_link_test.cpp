@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,8 +57,12 @@ class listener
         ::close(fd_);
     }
     std::uint16_t port() const { return port_; }
+    // Waits up to 20 s for the station's connection.
     bool accept()
     {
+        pollfd wait{fd_, POLLIN, 0};
+        if (::poll(&wait, 1, 20000) != 1)
+            return false;
         peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         return peer_ >= 0;
     }
