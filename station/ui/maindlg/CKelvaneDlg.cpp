@@ -865,17 +865,19 @@ void CKelvaneDlg::check_data_volume()
             break;
         }
     }
-    if (QString::fromStdString(label).compare(QStringLiteral("QSTOR"), Qt::CaseInsensitive) != 0)
-        show_box(dialog_texts::string(133).left(100), MB_OK | MB_ICONWARNING);
     std::uint64_t total = 0;
     std::uint64_t free = 0;
     if (!statvfs_volume().space(root, total, free))
         total = free = 0;
     const std::int32_t percent = panel_rules::free_percent(total, free);
+    // One text serves both warnings, and it carries the percent: the wrong-label box fills it
+    // in too, so no placeholder reaches the operator.
+    const QString warning =
+        format_text(dialog_texts::string(133).left(100), {text_arg{std::int64_t{percent}}});
+    if (QString::fromStdString(label).compare(QStringLiteral("QSTOR"), Qt::CaseInsensitive) != 0)
+        show_box(warning, MB_OK | MB_ICONWARNING);
     if (percent < 50)
-        show_box(
-            format_text(dialog_texts::string(133).left(100), {text_arg{std::int64_t{percent}}}),
-            MB_OK | MB_ICONWARNING);
+        show_box(warning, MB_OK | MB_ICONWARNING);
 }
 
 void CKelvaneDlg::show_box(const QString& text, unsigned style)

@@ -496,7 +496,9 @@ TEST_F(MainDialogTest, DataVolumeLabelIsChecked)
     ::setenv("KELVANE_VOLUMES", ("OTHER=" + (dir_ / "volume").string()).c_str(), 1);
     started();
     ASSERT_FALSE(boxes_.empty());
-    EXPECT_EQ(boxes_.front(), dialog_texts::string(133).left(100).toStdString());
+    EXPECT_EQ(boxes_.front().find("%d"), std::string::npos) << boxes_.front();
+    EXPECT_EQ(boxes_.front().find("%%"), std::string::npos) << boxes_.front();
+    EXPECT_NE(boxes_.front().find("QSTOR"), std::string::npos) << boxes_.front();
     close();
 
     boxes_.clear();
