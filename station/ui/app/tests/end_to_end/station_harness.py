@@ -69,7 +69,15 @@ class Station:
             with open(os.path.join(branch, "Trevik7260.conf"), "w") as f:
                 f.write("# Kelvane settings: type, name, value bytes in hex\n")
                 f.write("\n".join(settings) + "\n")
+        # Under LeakSanitizer (the sanitizer build of the suite): fontconfig and, on a display,
+        # D-Bus keep their caches for the life of the process, which would turn every clean
+        # exit into a failed one.
+        suppressions = os.path.join(root, "lsan.supp")
+        with open(suppressions, "w") as f:
+            f.write("leak:libfontconfig.so\nleak:libdbus-1.so\n")
         self.env = dict(os.environ)
+        lsan = self.env.get("LSAN_OPTIONS", "")
+        self.env["LSAN_OPTIONS"] = (lsan + ":" if lsan else "") + "suppressions=" + suppressions
         self.env.update({
             "QT_QPA_PLATFORM": "offscreen",
             "XDG_CONFIG_HOME": self.config,

@@ -117,18 +117,51 @@ class EndToEndTest(unittest.TestCase):
             self.assertIn("JPEG image data", described)
             self.assertIn("2304x512", described)
             self.assertIn("components 1", described)
-            width, height, pixels = djpeg_pixels(path)
+            width, height, _ = djpeg_pixels(path)
             self.assertEqual((width, height), (2304, 512))
-            raw = raw_image.read_raw(self.station.image_path("img", session, request_id))
-            # JPEG row c, column r is raw row r, column c; compared away from the tag bytes.
-            total = 0
-            count = 0
-            for c in range(16, 512, 37):
-                for r in range(0, 2304, 29):
-                    total += abs(pixels[c * 2304 + r] - raw.pixels[r * 512 + c])
-                    count += 1
-            self.assertLess(total / count, 12, "JPEG of request %d" % request_id)
         self.stop_and_close()
+
+    # Catches a JPEG copy that is not its raw image: decoded by djpeg, each column must hold
+    # the camera line of the raw file's row (the lines' ramps tell which line a column is).
+    def test_jpeg_copies_hold_their_raw_images(self):
+        self.start_station()
+        self.log_in()
+        session = "E2E-jpeg"
+        self.host.send("start_acquisition", name=session)
+        self.host.take("start_acquisition_ack")
+        position = self.host.wait_for_track(20000)
+        sent = self.request_both_rails(1, [position - 15000 + 600 * k for k in range(10)])
+        reports = self.host.reports(sent)
+        self.host.send("stop_acquisition")
+        self.host.take("stop_acquisition_ack")
+        served = [i for i in sent if [r[0] for r in reports[i]] == ["image_served"]]
+        self.assertEqual(len(served), len(sent))
+        jpgs = {i: self.station.image_path("jpg", session, i) for i in served}
+        self.assertTrue(wait_until(lambda: all(os.path.exists(p) for p in jpgs.values()), 120))
+        time.sleep(1)
+        self.stop_and_close()
+        wrong = {}
+        for request_id, path in sorted(jpgs.items()):
+            _, _, pixels = djpeg_pixels(path)
+            raw = raw_image.read_raw(self.station.image_path("img", session, request_id))
+
+            def distance(shift):
+                # JPEG row c, column r against raw row r + shift, column c, away from the tag
+                # bytes; grey values compared round the wrap of the cameras' ramp.
+                total = 0
+                count = 0
+                for c in range(16, 512, 41):
+                    for r in range(0, 2304 - 256, 31):
+                        d = abs(pixels[c * 2304 + r] - raw.pixels[(r + shift) * 512 + c])
+                        total += min(d, 256 - d)
+                        count += 1
+                return total / count
+
+            if distance(0) > 6:
+                # The camera line (modulo 256) the JPEG's columns hold instead.
+                wrong[request_id] = min(range(256), key=distance)
+        self.assertEqual(wrong, {}, "JPEG copies whose columns are other camera lines than "
+                         "their raw files' rows (request: lines later, modulo 256)")
 
     # Catches a display request that does not reach the rail window, or shows another image:
     # under Xvfb the screen's grab (by ffmpeg) must hold the served image, its lines running
