@@ -200,10 +200,12 @@ class EndToEndTest(unittest.TestCase):
             outside = [t for t in lines if not first <= t < first + 2304]
             self.assertEqual(outside, [], "the window shows lines of another stretch")
         finally:
-            if self.station is not None and self.station.process.poll() is None:
-                self.assertEqual(self.station.stop(), 0)
-            xvfb.terminate()
-            xvfb.wait(30)
+            try:
+                if self.station is not None and self.station.process.poll() is None:
+                    self.assertEqual(self.station.stop(), 0)
+            finally:
+                xvfb.terminate()
+                xvfb.wait(30)
 
     def shown_lines(self, display, shown, width=2560, height=1200):
         """Grabs the screen; appends the camera lines its image shows (by their tag bytes, on
