@@ -453,7 +453,6 @@ bool CKelvaneDlg::start_system()
                          nullptr, 0, 0, nullptr);
     display_->set_frame(frame);
 
-    link_ = new host_link(this);
     report_cmd::set_target(this);
     collector_ = new dc_controller;
     work_ = std::make_unique<controller_work>(*collector_);
@@ -481,6 +480,11 @@ bool CKelvaneDlg::start_system()
     adjust_image offset;
     offset.adjust_offset(settings_->offset());
     offset_shown_ = offset.get_offset();
+    // The host thread connects at once and a host starts its acquisition as soon as it is
+    // logged in; every host operation before started_ is dropped although the protocol still
+    // acknowledges it, so the host would wait on an acquisition that never ran. The link
+    // comes last, when the system serves the host at the image offset it will keep.
+    link_ = new host_link(this);
     update();
     update_controls();
     return started_;

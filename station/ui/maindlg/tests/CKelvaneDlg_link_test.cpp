@@ -1,8 +1,10 @@
 // The main dialog with the process's own host thread, connecting to a listener on 127.0.0.1:
 // the status panel follows the link. The link library reads its configuration once per
 // process, so each case needs a process of its own (CTest runs every case so).
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -132,6 +134,33 @@ TEST_F(MainDialogLinkTest, StatusPanelIsGreenWhileTheHostIsConnected)
         d.fire_timer(d.timer_id());
         return d.status_color() == panel_rules::panel_disconnected;
     }));
+}
+
+// Catches a station that connects to its host before its system has started: the host logs
+// in and starts its acquisition the moment it is connected, the station drops the start as
+// it does every host operation before the system runs, the protocol acknowledges it all the
+// same and the host then waits on track that never comes. Here the host's side acts at the
+// moment of the connection, while the dialog is still in its start.
+TEST_F(MainDialogLinkTest, HostThatStartsAtOnceOnConnectionGetsItsAcquisition)
+{
+    dialog_ = std::make_unique<CKelvaneDlg>();
+    CKelvaneDlg& d = *dialog_;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> started_on_connection{false};
+    std::thread host([&] {
+        if (!host_.accept())
+            return;
+        started_on_connection = d.started();
+        // What the host thread does with the host's start_acquisition.
+        d.start_acquisition(u"Link-start", false);
+        connected = true;
+    });
+    d.begin();
+    host.join();
+    ASSERT_TRUE(connected) << "the station did not connect";
+    EXPECT_TRUE(started_on_connection) << "the station connected before its system ran";
+    EXPECT_TRUE(d.acquisition_active()) << "the host's start was dropped";
+    EXPECT_TRUE(process_until([&] { return d.status() == 0; }));
 }
 
 } // namespace
