@@ -115,5 +115,92 @@ class RawImageTest(unittest.TestCase):
             raw_image.jpeg_size(jpg)
 
 
+    # Catches a PGM reader that takes the raster's first pixels for white space of the header
+    # (so that every later pixel moves) or lets through a cut or foreign raster.
+    def test_reads_pgm_rasters_that_start_with_white_space_values(self):
+        raster = b"\r\n\t \x0b\x0c#7" + bytes(range(200, 208))
+        cases = {
+            "plain": b"P5\n8 2\n255\n" + raster,
+            "comments": b"P5 # made here\n8\t2\n# grey\n255 " + raster,
+        }
+        for name, data in cases.items():
+            with self.subTest(name):
+                self.assertEqual(raw_image.pgm_pixels(data), (8, 2, raster))
+        bad = {
+            "short": b"P5\n8 2\n255\n" + raster[:-1],
+            "long": b"P5\n8 2\n255\n" + raster + b"\0",
+            "colour": b"P6\n8 2\n255\n" + raster * 3,
+            "16 bits": b"P5\n8 2\n65535\n" + raster * 2,
+            "no raster": b"P5\n8 2\n255",
+        }
+        for name, data in bad.items():
+            with self.subTest(name):
+                with self.assertRaises(raw_image.RawImageError):
+                    raw_image.pgm_pixels(data)
+
+
+def turned_jpeg(path, pgm, first, count=1024, quality=75):
+    """A JPEG file, made by cjpeg, of the camera lines first.. turned by a quarter."""
+    rows = [line(first + r) for r in range(count)]
+    with open(pgm, "wb") as f:
+        f.write(b"P5\n%d %d\n255\n" % (count, WIDTH))
+        f.write(bytes(rows[r][c] for c in range(WIDTH) for r in range(count)))
+    subprocess.run(["cjpeg", "-quality", str(quality), "-outfile", path, pgm], check=True)
+
+
+@unittest.skipUnless(os.path.exists("/usr/bin/cjpeg") and os.path.exists("/usr/bin/djpeg"),
+                     "cjpeg and djpeg are not installed")
+class JpegContentTest(unittest.TestCase):
+    # Camera line 51978 makes the decoded JPEG start with two carriage returns.
+    FIRST = 51978
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.raw = os.path.join(cls.dir.name, "Image_00000005.img")
+        raw_file(cls.raw, [line(cls.FIRST + r) for r in range(1024)])
+        cls.image = raw_image.read_raw(cls.raw)
+        cls.pgm = os.path.join(cls.dir.name, "turned.pgm")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def jpeg(self, first, quality=75):
+        path = os.path.join(self.dir.name, "Image_%d_%d.jpg" % (first, quality))
+        turned_jpeg(path, self.pgm, first, quality=quality)
+        return path
+
+    # Catches a check that fails a true quality-75 copy, as when the decoded pixels moved by the
+    # white-space values at the raster's start.
+    def test_true_copy_passes(self):
+        for quality in (75, 95):
+            with self.subTest(quality=quality):
+                path = self.jpeg(self.FIRST, quality)
+                _, _, pixels = raw_image.jpeg_pixels(path)
+                if quality == 75:
+                    self.assertEqual(pixels[:2], b"\r\r")
+                difference, correlation = raw_image.check_jpeg_content(path, self.image)
+                self.assertLess(difference, raw_image.JPEG_MEAN_DIFFERENCE / 1.5)
+                self.assertGreater(correlation, 0.995)
+
+    # Catches a check that takes a copy of other camera lines for the raw image: one line over,
+    # the other rail's (two lines over), the next stretch asked for (3,600 lines over) and a
+    # stretch far behind; the message names the shift modulo 256.
+    def test_copy_of_other_lines_fails(self):
+        for offset in (1, -1, 2, -3, 8, 89, 3600, -40000):
+            with self.subTest(offset=offset):
+                with self.assertRaisesRegex(raw_image.RawImageError,
+                                            "best %d lines over" % ((offset + 128) % 256 - 128)):
+                    raw_image.check_jpeg_content(self.jpeg(self.FIRST + offset), self.image)
+
+    # Catches a check that passes a JPEG of the raw orientation or of another size.
+    def test_copy_of_other_size_fails(self):
+        path = os.path.join(self.dir.name, "short.jpg")
+        turned_jpeg(path, self.pgm, self.FIRST, count=1016)
+        with self.assertRaises(raw_image.RawImageError):
+            raw_image.check_jpeg_content(path, self.image)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -24,12 +24,7 @@ def work_folder(name):
 
 def djpeg_pixels(path):
     """(width, height, pixels) of a JPEG decoded by djpeg into a PGM."""
-    pgm = subprocess.run(["djpeg", "-grayscale", "-pnm", path], check=True,
-                         stdout=subprocess.PIPE).stdout
-    words = pgm.split(maxsplit=4)
-    if words[0] != b"P5" or words[3] != b"255":
-        raise AssertionError("djpeg gave no 8-bit PGM for %s" % path)
-    return int(words[1]), int(words[2]), words[4]
+    return raw_image.jpeg_pixels(path)
 
 
 class EndToEndTest(unittest.TestCase):
@@ -121,8 +116,9 @@ class EndToEndTest(unittest.TestCase):
             self.assertEqual((width, height), (2304, 512))
         self.stop_and_close()
 
-    # Catches a JPEG copy that is not its raw image: decoded by djpeg, each column must hold
-    # the camera line of the raw file's row (the lines' ramps tell which line a column is).
+    # Catches a JPEG copy that is not its raw image: decoded by djpeg, it must be the raw image
+    # turned by a quarter, within what quality-75 compression changes; the camera lines' ramps
+    # make the raw image one line over, or the other rail's, already fail.
     def test_jpeg_copies_hold_their_raw_images(self):
         self.start_station()
         self.log_in()
@@ -142,26 +138,12 @@ class EndToEndTest(unittest.TestCase):
         self.stop_and_close()
         wrong = {}
         for request_id, path in sorted(jpgs.items()):
-            _, _, pixels = djpeg_pixels(path)
             raw = raw_image.read_raw(self.station.image_path("img", session, request_id))
-
-            def distance(shift):
-                # JPEG row c, column r against raw row r + shift, column c, away from the tag
-                # bytes; grey values compared round the wrap of the cameras' ramp.
-                total = 0
-                count = 0
-                for c in range(16, 512, 41):
-                    for r in range(0, 2304 - 256, 31):
-                        d = abs(pixels[c * 2304 + r] - raw.pixels[(r + shift) * 512 + c])
-                        total += min(d, 256 - d)
-                        count += 1
-                return total / count
-
-            if distance(0) > 6:
-                # The camera line (modulo 256) the JPEG's columns hold instead.
-                wrong[request_id] = min(range(256), key=distance)
-        self.assertEqual(wrong, {}, "JPEG copies whose columns are other camera lines than "
-                         "their raw files' rows (request: lines later, modulo 256)")
+            try:
+                raw_image.check_jpeg_content(path, raw)
+            except raw_image.RawImageError as e:
+                wrong[request_id] = str(e)
+        self.assertEqual(wrong, {}, "JPEG copies that are not their raw images")
 
     # Catches a display request that does not reach the rail window, or shows another image:
     # under Xvfb the screen's grab (by ffmpeg) must hold the served image, its lines running
