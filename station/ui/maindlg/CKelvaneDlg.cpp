@@ -533,10 +533,9 @@ void CKelvaneDlg::stop_system()
     // The worker threads use the controller, the server and (through the reports) the link:
     // they end before any of those goes.
     workers_.join();
-    if (link_) {
-        link_->stop();
-        delete link_;
-        link_ = nullptr;
+    if (host_link* link = link_.exchange(nullptr)) {
+        link->stop();
+        delete link;
     }
     if (collector_) {
         collector_->shutdown();
@@ -700,8 +699,8 @@ void CKelvaneDlg::report_status(std::int32_t first, std::uint32_t second)
     // The counts are the pairs' y: the offset becomes the larger position minus the host's.
     position_pair host{second, static_cast<std::uint32_t>(first)};
     clock_mapper_.add_correspondence(&station, &host);
-    if (link_)
-        link_->report_status(larger, elapsed);
+    if (host_link* link = link_.load())
+        link->report_status(larger, elapsed);
 }
 
 void CKelvaneDlg::set_line_scale(float scale)
@@ -716,22 +715,22 @@ void CKelvaneDlg::set_line_scale(float scale)
 
 void CKelvaneDlg::report_failed(std::uint32_t id)
 {
-    if (link_)
-        link_->report_failed(id);
+    if (host_link* link = link_.load())
+        link->report_failed(id);
 }
 
 void CKelvaneDlg::report_served(std::uint32_t id, std::int32_t position)
 {
-    if (link_)
-        link_->report_served(id, position);
+    if (host_link* link = link_.load())
+        link->report_served(id, position);
     if (img_convertor* c = convertor())
         c->queue(id);
 }
 
 void CKelvaneDlg::report_covered(std::uint32_t id, std::uint32_t covering_id)
 {
-    if (link_)
-        link_->report_covered(id, covering_id);
+    if (host_link* link = link_.load())
+        link->report_covered(id, covering_id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -750,7 +749,8 @@ void CKelvaneDlg::paint_status()
         setup_button_->setEnabled(*enable);
     if (!status_panel_)
         return;
-    const bool connected = link_ && link_->is_connected();
+    const host_link* link = link_.load();
+    const bool connected = link && link->is_connected();
     status_panel_->set_state(dialog_texts::string(panel_rules::status_text_id(code)),
                              connected ? panel_rules::panel_connected
                                        : panel_rules::panel_disconnected);

@@ -138,7 +138,7 @@ class CKelvaneDlg : public CommonDlg, public acq_target, public report_target
     std::int32_t ppi_choice() const { return ppi_choice_; }
     std::uint64_t timer_id() const { return timer_id_; }
     dc_controller* collector() const { return collector_; }
-    host_link* link() const { return link_; }
+    host_link* link() const { return link_.load(); }
     const acquisition_workers& workers() const { return workers_; }
     const display_settings* settings() const { return settings_; }
     // The status panel's text and colour as last painted.
@@ -192,7 +192,8 @@ class CKelvaneDlg : public CommonDlg, public acq_target, public report_target
     dc_controller* collector_ = nullptr;    // owned
     color_button* setup_button_ = nullptr;  // control 1001, child of the dialog
     status_panel* status_panel_ = nullptr;  // control 1004, child of the dialog
-    host_link* link_ = nullptr;             // owned
+    // Owned. Atomic: the host thread it starts reads it (status) as soon as it is made.
+    std::atomic<host_link*> link_ = nullptr;
     // The disk watcher runs while no host acquisition does; started and stopped from the
     // host and the user-interface threads, so its owner is guarded.
     std::unique_ptr<disk_watcher_owner> disk_watcher_;

@@ -280,8 +280,9 @@ TEST_P(MainDialogDiskTest, BarsShowTheDiskState)
     // The bar's colour as painted, in the middle of its filled part.
     const QColor bar_pixel = pixel_at(free, {std::max(1, free->filled_width() / 2), 1});
     EXPECT_EQ(bar_pixel, colorref_to_qcolor(row.free_color));
-    if (size->filled_width() > 2)
+    if (size->filled_width() > 2) {
         EXPECT_EQ(pixel_at(size, {1, 1}), colorref_to_qcolor(row.size_color));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -560,7 +561,7 @@ TEST_F(MainDialogTest, VersionAndTemperatureRecords)
     start_session_log();
     system_logger().set_debug(true);
     imaging::sim::set_temperature(41.5);
-    CKelvaneDlg& d = started();
+    started();
     for (int n = 0; n < 1200; ++n)
         tick();
     close();
