@@ -337,6 +337,11 @@ class Demo:
             self.pump(max(0.0, min(next_tick - time.monotonic(), 0.2)))
         if self.stop_requested:
             self.event("stopping on request")
+        elif not self.requests and not self.link_lost:
+            # A whole run without a single image shows nothing: the acquisition did not run or
+            # the vehicle never moved, which a clean summary would hide.
+            self.problem("the station never held enough track for an image in %.0f s"
+                         % self.args.duration)
         if not self.link_lost:
             self.event("waiting for the reports of %d requests" % self.outstanding())
             self.wait_for(lambda: self.outstanding() == 0, self.args.report_timeout)

@@ -80,7 +80,7 @@ class FakeStation(threading.Thread):
                     session_name = body.decode("utf-16-be")
                     self.send(sock, 0x1911, struct.pack(">i", 0))
                 elif msg_id == 0x4000:
-                    self.position += 2000
+                    self.position += 0 if self.mode == "standing" else 2000
                     self.send(sock, 0x4000, struct.pack(">iI", self.position, 0))
                 elif msg_id == 0x1630:
                     request_id, position, _, flags, _ = struct.unpack(">IiHHH", body)
@@ -92,7 +92,7 @@ class FakeStation(threading.Thread):
 
 
 class DemoTest(unittest.TestCase):
-    def run_demo(self, mode, count=6, data=None):
+    def run_demo(self, mode, count=6, data=None, duration=None):
         with tempfile.TemporaryDirectory() as folder:
             port_file = os.path.join(folder, "port")
             summary_file = os.path.join(folder, "summary.json")
@@ -102,6 +102,8 @@ class DemoTest(unittest.TestCase):
                     summary_file, "--accept-timeout", "20"]
             if data:
                 args += ["--data", data]
+            if duration:
+                args += ["--duration", str(duration)]
             sim = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
             while not os.path.exists(port_file):
                 self.assertIsNone(sim.poll(), "the simulator ended before it listened")
@@ -133,6 +135,15 @@ class DemoTest(unittest.TestCase):
                 code, summary, output, _ = self.run_demo(mode)
                 self.assertEqual(code, 1, output)
                 self.assertEqual(summary[key], ids)
+
+    # Catches a run that never got to ask for an image (no acquisition, a vehicle that never
+    # moved) passing as "every request got its one report".
+    def test_run_without_any_image_fails(self):
+        code, summary, output, station = self.run_demo("standing", duration=1.5)
+        self.assertEqual(station.requests, [])
+        self.assertEqual(code, 1, output)
+        self.assertEqual(len(summary["problems"]), 1, output)
+        self.assertIn("never held enough track", output)
 
     # Covered requests are answered requests.
     def test_covered_counts_as_reported(self):
