@@ -15,9 +15,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "station/core/images/dynamic_buff_proxy.h"
-#include "station/host/binding/comm_base.h"
 #include "station/host/protocol/acq_bridge.h"
-#include "station/host/protocol/acq_target.h"
 #include "station/host/protocol/host_messages.h"
 #include "station/host/protocol/protocol_handler.h"
 #include "station/host/protocol/tests/handler_fixture.h"
@@ -31,37 +29,8 @@ const std::vector<std::int64_t> piece_lengths{1, 16};
 // The most the link library hands over in one receive.
 constexpr std::size_t largest_receive = 4096;
 
-// A link that is always up and counts what it is given.
-class counting_link : public comm_base
-{
-  public:
-    bool send(const void*, std::uint32_t length, std::uint32_t) override
-    {
-        sent_bytes += length;
-        return true;
-    }
-    void set_receiver(callback_object*) override {}
-    void clear_receiver(callback_object*) override {}
-    std::uint32_t channel_key() override { return 1; }
-    bool is_connected() override { return true; }
-    void close() override {}
-    bool open() override { return true; }
-    std::uint64_t sent_bytes = 0;
-};
-
-class null_target : public acq_target
-{
-  public:
-    void host_reset() override {}
-    void report_status(std::int32_t, std::uint32_t) override {}
-    bool map_position(msg_position_sync*) override { return true; }
-    void request_display(std::uint32_t) override {}
-    void stop_acquisition() override {}
-    void set_simulation(bool) override {}
-    void request_image(image_request*, std::uint32_t, bool) override {}
-    void start_acquisition(const char16_t*, bool) override {}
-    void set_line_scale(float) override {}
-};
+using host_test::counting_link;
+using host_test::null_target;
 
 // A logged-in handler; the message is one the station skips unread, so its bytes cost only
 // the receiving and the framing.

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "station/acquisition/requests/image_request.h"
-#include "station/host/protocol/host_messages.h"
 
 namespace fuzz {
 
@@ -37,47 +35,10 @@ bool transcript_link::send(const void* data, std::uint32_t length, std::uint32_t
     return true;
 }
 
-void transcript_target::host_reset()
+void transcript_target::record(std::string s)
 {
-    transcript_ += "host_reset\n";
-}
-
-void transcript_target::report_status(std::int32_t count, std::uint32_t clock)
-{
-    transcript_ += "status " + std::to_string(count) + ' ' + std::to_string(clock) + '\n';
-    if (handler_)
-        handler_->report_status(count + 1, clock + 1);
-}
-
-bool transcript_target::map_position(msg_position_sync* body)
-{
-    transcript_ += "map " + std::to_string(body->clock) + '\n';
-    const bool accepted = body->clock % 2 == 0;
-    body->clock = 0x01020304;
-    return accepted;
-}
-
-void transcript_target::request_display(std::uint32_t image_id)
-{
-    transcript_ += "display " + std::to_string(image_id) + '\n';
-}
-
-void transcript_target::stop_acquisition()
-{
-    transcript_ += "stop\n";
-}
-
-void transcript_target::set_simulation(bool on)
-{
-    transcript_ += on ? "simulation on\n" : "simulation off\n";
-}
-
-void transcript_target::request_image(image_request* r, std::uint32_t position, bool flag)
-{
-    transcript_ += "image " + std::to_string(r->side) + ' ' + std::to_string(r->position) + ' ' +
-                   std::to_string(r->length) + ' ' + std::to_string(r->id) + ' ' +
-                   std::to_string(r->second_position) + ' ' + std::to_string(position) + ' ' +
-                   std::to_string(flag) + '\n';
+    transcript_ += s;
+    transcript_ += '\n';
 }
 
 void transcript_target::start_acquisition(const char16_t* name, bool run_direct)
@@ -85,14 +46,9 @@ void transcript_target::start_acquisition(const char16_t* name, bool run_direct)
     // The name must be terminated inside what the handler gave: reading it to its end is what
     // the main dialog does, and the sanitizer sees any overrun.
     const std::u16string_view text(name);
-    transcript_ += "start " + std::to_string(run_direct) + ' ';
-    append_hex(transcript_, text.data(), text.size() * sizeof(char16_t));
-    transcript_ += '\n';
-}
-
-void transcript_target::set_line_scale(float)
-{
-    transcript_ += "line_scale\n";
+    std::string line = "start " + std::to_string(run_direct) + ' ';
+    append_hex(line, text.data(), text.size() * sizeof(char16_t));
+    record(std::move(line));
 }
 
 protocol_session::protocol_session()
@@ -101,7 +57,10 @@ protocol_session::protocol_session()
     handler_.set_listener(&bridge_);
     handler_.enable();
     handler_.set_key(1);
-    target_.answer_through(&handler_);
+    // Answers status requests through the handler, as the main dialog does.
+    target_.status_answer = [this](std::int32_t count, std::uint32_t clock) {
+        handler_.report_status(count + 1, clock + 1);
+    };
 }
 
 void protocol_session::receive(const std::uint8_t* data, std::size_t length)

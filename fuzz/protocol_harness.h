@@ -8,49 +8,33 @@
 #include <string>
 
 #include "station/core/images/dynamic_buff_proxy.h"
-#include "station/host/binding/comm_base.h"
 #include "station/host/protocol/acq_bridge.h"
-#include "station/host/protocol/acq_target.h"
 #include "station/host/protocol/protocol_handler.h"
+#include "station/host/protocol/tests/handler_fixture.h"
 
 namespace fuzz {
 
-class transcript_link : public comm_base
+class transcript_link : public host_test::up_link
 {
   public:
     explicit transcript_link(std::string& transcript) : transcript_(transcript) {}
     bool send(const void* data, std::uint32_t length, std::uint32_t key) override;
-    void set_receiver(callback_object*) override {}
-    void clear_receiver(callback_object*) override {}
-    std::uint32_t channel_key() override { return 1; }
-    bool is_connected() override { return true; }
-    void close() override {}
-    bool open() override { return true; }
 
   private:
     std::string& transcript_;
 };
 
-class transcript_target : public acq_target
+// The test target's record of each command, one line each, with the name started under in
+// full so that no two names read alike.
+class transcript_target : public host_test::recording_target
 {
   public:
     explicit transcript_target(std::string& transcript) : transcript_(transcript) {}
-    void host_reset() override;
-    void report_status(std::int32_t count, std::uint32_t clock) override;
-    bool map_position(msg_position_sync* body) override;
-    void request_display(std::uint32_t image_id) override;
-    void stop_acquisition() override;
-    void set_simulation(bool on) override;
-    void request_image(image_request* request, std::uint32_t position, bool flag) override;
     void start_acquisition(const char16_t* name, bool run_direct) override;
-    void set_line_scale(float scale) override;
-
-    // Answers status requests through this handler, as the main dialog does.
-    void answer_through(protocol_handler* handler) { handler_ = handler; }
 
   private:
+    void record(std::string s) override;
     std::string& transcript_;
-    protocol_handler* handler_ = nullptr;
 };
 
 // One logged-out handler with its recording link and target, as a fresh connection finds it.

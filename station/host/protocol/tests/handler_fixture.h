@@ -26,17 +26,51 @@ bytes image_request_body(std::uint32_t id, std::int32_t position, std::uint16_t 
 bytes utf16_body(const std::u16string& name);
 bytes concat(std::initializer_list<bytes> parts);
 
-// Records every send as one message; "connected" is switched by the test.
-class recording_link : public comm_base
+// A link that is always up on channel 1; what becomes of the bytes sent is the subclass's.
+class up_link : public comm_base
 {
   public:
-    bool send(const void* data, std::uint32_t length, std::uint32_t key) override;
     void set_receiver(callback_object*) override {}
     void clear_receiver(callback_object*) override {}
     std::uint32_t channel_key() override { return 1; }
-    bool is_connected() override;
+    bool is_connected() override { return true; }
     void close() override {}
     bool open() override { return true; }
+};
+
+// Counts what it is given and keeps nothing, for the benchmarks.
+class counting_link : public up_link
+{
+  public:
+    bool send(const void*, std::uint32_t length, std::uint32_t) override
+    {
+        sent_bytes += length;
+        return true;
+    }
+    std::uint64_t sent_bytes = 0;
+};
+
+// Carries out nothing and accepts every position.
+class null_target : public acq_target
+{
+  public:
+    void host_reset() override {}
+    void report_status(std::int32_t, std::uint32_t) override {}
+    bool map_position(msg_position_sync*) override { return true; }
+    void request_display(std::uint32_t) override {}
+    void stop_acquisition() override {}
+    void set_simulation(bool) override {}
+    void request_image(image_request*, std::uint32_t, bool) override {}
+    void start_acquisition(const char16_t*, bool) override {}
+    void set_line_scale(float) override {}
+};
+
+// Records every send as one message; "connected" is switched by the test.
+class recording_link : public up_link
+{
+  public:
+    bool send(const void* data, std::uint32_t length, std::uint32_t key) override;
+    bool is_connected() override;
 
     void set_connected(bool c);
     std::vector<bytes> sent();
@@ -70,8 +104,11 @@ class recording_target : public acq_target
     std::function<void(std::int32_t, std::uint32_t)> status_answer;
     std::u16string last_name;
 
+  protected:
+    // Where each call's text goes; a subclass may keep it elsewhere.
+    virtual void record(std::string s);
+
   private:
-    void record(std::string s);
     std::mutex mutex_;
     std::vector<std::string> calls_;
 };
