@@ -1,25 +1,21 @@
 // Shows each of the station's dialogs in one language and writes a PNG picture of each, so
 // that a person can look at the layouts; reports every text that does not fit its control.
 // Usage: kelvane_dialog_shots <language code> <output folder>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
-#include <QGroupBox>
-#include <QLabel>
-#include <QThread>
+#include <QString>
 
 #include "platform/ui/dialog_base.h"
 #include "station/ui/dialogs/CAboutDlg.h"
 #include "station/ui/dialogs/LoggerDlg.h"
 #include "station/ui/dialogs/OptionsDlg.h"
 #include "station/ui/dialogs/QuorinSelector.h"
+#include "station/ui/dialogs/tools/shot_tool.h"
 #include "station/ui/monitor/monitor_dlg.h"
 #include "station/ui/monitor/monitor_log_i.h"
 #include "station/ui/monitor/offset_dlg.h"
@@ -47,50 +43,18 @@ struct shot
     std::function<std::unique_ptr<dialog_base>()> make;
 };
 
-// A text is clipped when the control is narrower or lower than the text needs.
-int report_clipped(dialog_base& dialog, const char* name)
-{
-    int clipped = 0;
-    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
-        if (!widget->isVisible())
-            continue;
-        QString text;
-        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
-            text = label->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            text = button->text();
-        if (text.isEmpty())
-            continue;
-        QSize needed = widget->minimumSizeHint();
-        if (widget->width() < needed.width() || widget->height() < needed.height()) {
-            std::fprintf(stderr, "%s: \"%s\" needs %dx%d, has %dx%d\n", name,
-                         text.toUtf8().constData(), needed.width(), needed.height(),
-                         widget->width(), widget->height());
-            ++clipped;
-        }
-    }
-    return clipped;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <language code> <output folder>\n", argv[0]);
+    const std::optional<shot_tool::arguments> args = shot_tool::parse_arguments(argc, argv);
+    if (!args)
         return 2;
-    }
-    std::uint32_t code = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
-    QDir out(QString::fromLocal8Bit(argv[2]));
-    out.mkpath(QStringLiteral("."));
-    QString language =
-        QString::fromLatin1(QuorinSelector::catalogue_of(QuorinSelector::row_of(code)))
-            .section(QLatin1Char('.'), 0, 0);
 
     // The selector loads the language's catalogue and makes it the source of every text.
     auto selector = std::make_unique<QuorinSelector>();
-    selector->apply_language(true, code);
+    selector->apply_language(true, args->code);
 
     static std::uint8_t create = 1;
     static std::uint8_t compress = 1;
@@ -124,17 +88,13 @@ int main(int argc, char** argv)
         std::unique_ptr<dialog_base> dialog = s.make();
         dialog->begin();
         dialog->show();
-        for (int i = 0; i < 20; ++i) {
-            QApplication::processEvents();
-            QThread::msleep(10);
-        }
-        QString file =
-            out.filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(s.name), language));
-        if (!dialog->grab().save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
+        shot_tool::settle(20);
+        const QString name = QLatin1String(s.name);
+        if (!shot_tool::save(
+                dialog->grab(),
+                args->out.filePath(QStringLiteral("%1-%2.png").arg(name, args->language))))
             return 1;
-        }
-        clipped += report_clipped(*dialog, s.name);
+        clipped += shot_tool::report_clipped(*dialog, name);
         dialog->hide();
     }
     return clipped == 0 ? 0 : 3;

@@ -5,21 +5,17 @@
 // Usage: kelvane_main_dialog_shots <language code> <output folder>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
-#include <QGroupBox>
-#include <QLabel>
-#include <QThread>
+#include <QString>
 
 #include "platform/registry/registry_store.h"
 #include "station/core/registry/registry.h"
-#include "station/ui/dialogs/QuorinSelector.h"
+#include "station/ui/dialogs/tools/shot_tool.h"
 #include "station/ui/look/window_message_sink.h"
 #include "station/ui/maindlg/CKelvaneDlg.h"
 
@@ -45,37 +41,7 @@ void store_language(std::uint32_t code)
 // Long enough for several of the panel's 100 ms ticks.
 void settle()
 {
-    for (int i = 0; i < 60; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
-
-// A text is clipped when the control is narrower or lower than the text needs.
-int report_clipped(QWidget& dialog, const QString& name)
-{
-    int clipped = 0;
-    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
-        if (!widget->isVisible())
-            continue;
-        QString text;
-        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
-            text = label->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            text = button->text();
-        else if (auto* box = qobject_cast<QGroupBox*>(widget))
-            text = box->title();
-        if (text.isEmpty())
-            continue;
-        const QSize needed = widget->minimumSizeHint();
-        if (widget->width() < needed.width() || widget->height() < needed.height()) {
-            std::fprintf(stderr, "%s: \"%s\" needs %dx%d, has %dx%d\n", name.toUtf8().constData(),
-                         text.toUtf8().constData(), needed.width(), needed.height(),
-                         widget->width(), widget->height());
-            ++clipped;
-        }
-    }
-    return clipped;
+    shot_tool::settle(60);
 }
 
 // As the host thread calls the dialog.
@@ -90,17 +56,10 @@ void on_host_thread(const std::function<void()>& call)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <language code> <output folder>\n", argv[0]);
+    const std::optional<shot_tool::arguments> args = shot_tool::parse_arguments(argc, argv);
+    if (!args)
         return 2;
-    }
-    const auto code = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
-    QDir out(QString::fromLocal8Bit(argv[2]));
-    out.mkpath(QStringLiteral("."));
-    const QString language =
-        QString::fromLatin1(QuorinSelector::catalogue_of(QuorinSelector::row_of(code)))
-            .section(QLatin1Char('.'), 0, 0);
-    store_language(code);
+    store_language(args->code);
 
     window_message_sink sink;
     message_sink::install(&sink);
@@ -121,12 +80,11 @@ int main(int argc, char** argv)
         auto shoot = [&](const char* state) {
             settle();
             const QString name = QStringLiteral("main-%1").arg(QLatin1String(state));
-            const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(name, language));
-            if (!dialog.grab().save(file)) {
-                std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
+            if (!shot_tool::save(
+                    dialog.grab(),
+                    args->out.filePath(QStringLiteral("%1-%2.png").arg(name, args->language))))
                 status = 1;
-            }
-            if (report_clipped(dialog, name) != 0 && status == 0)
+            if (shot_tool::report_clipped(dialog, name) != 0 && status == 0)
                 status = 3;
         };
         shoot("idle");

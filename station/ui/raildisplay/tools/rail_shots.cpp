@@ -3,15 +3,13 @@
 // look at them. Usage: kelvane_rail_shots <language code> <output folder>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 
 #include "station/acquisition/grabbers/image_producer.h"
@@ -20,7 +18,7 @@
 #include "station/core/images/mem_2D_buf.h"
 #include "station/core/images/mem_buf_proxy.h"
 #include "station/core/registry/registry.h"
-#include "station/ui/dialogs/QuorinSelector.h"
+#include "station/ui/dialogs/tools/shot_tool.h"
 #include "station/ui/look/dialog_texts.h"
 #include "station/ui/raildisplay/RailWin.h"
 #include "station/ui/raildisplay/display_controller.h"
@@ -61,29 +59,15 @@ class test_image_producer : public image_producer
     }
 };
 
-void settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <language code> <output folder>\n", argv[0]);
+    const std::optional<shot_tool::arguments> args = shot_tool::parse_arguments(argc, argv);
+    if (!args)
         return 2;
-    }
-    const auto code = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
-    QDir out(QString::fromLocal8Bit(argv[2]));
-    out.mkpath(QStringLiteral("."));
-    const char* catalogue = QuorinSelector::catalogue_of(QuorinSelector::row_of(code));
-    const QString language = QString::fromLatin1(catalogue).section(QLatin1Char('.'), 0, 0);
-    dialog_texts::use_catalogue(dialog_texts::load_catalogue(catalogue));
+    dialog_texts::use_catalogue(dialog_texts::load_catalogue(args->catalogue));
     registry_ensure_branch();
 
     image_buffer_registry images;
@@ -105,20 +89,20 @@ int main(int argc, char** argv)
         controller.set_producer(&producer);
         controller.show(42);
         window->on_command(RailWin::cmd_grid);
-        settle();
-        const QString file = out.filePath(QStringLiteral("railwin-%1.png").arg(language));
-        if (!window->grab().save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
+        shot_tool::settle(20);
+        if (!shot_tool::save(
+                window->grab(),
+                args->out.filePath(QStringLiteral("railwin-%1.png").arg(args->language))))
             return 1;
-        }
 
         // The context menu, taken from the screen while its popup runs.
-        const QString menu_file = out.filePath(QStringLiteral("railwin-menu-%1.png").arg(language));
+        const QString menu_file =
+            args->out.filePath(QStringLiteral("railwin-menu-%1.png").arg(args->language));
         bool saved = false;
         RailWin::set_menu_responder({});
         QTimer::singleShot(300, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                settle();
+                shot_tool::settle(20);
                 const QRect area =
                     menu->geometry().united(QRect(menu->pos() - QPoint(40, 40), QSize(40, 40)));
                 saved = QGuiApplication::primaryScreen()
