@@ -31,6 +31,9 @@ std::string image_name_record::time_suffix()
 
 std::string image_name_record::time_suffix(const std::tm& local)
 {
-    return "_" + std::to_string(local.tm_hour) + std::to_string(local.tm_min) +
-           std::to_string(local.tm_sec);
+    std::string suffix = "_";
+    suffix += std::to_string(local.tm_hour);
+    suffix += std::to_string(local.tm_min);
+    suffix += std::to_string(local.tm_sec);
+    return suffix;
 }
