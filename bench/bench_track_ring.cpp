@@ -92,6 +92,22 @@ void BM_memcpy_image(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image_bytes));
 }
 
+// Cuts one image's stretch from start, again and again.
+void cut_repeatedly(benchmark::State& state, test_grabber& g, std::uint32_t start)
+{
+    mem_buf_proxy image;
+    image.resize({512, static_cast<std::uint32_t>(image_lines)});
+    std::uint32_t status = 0;
+    for (auto _ : state) {
+        if (!g.extract(start, &image, &status)) {
+            state.SkipWithError("the stretch could not be cut");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image_bytes));
+}
+
 // A stretch well inside the ring, as most requests are.
 void BM_extract(benchmark::State& state)
 {
@@ -106,17 +122,7 @@ void BM_extract(benchmark::State& state)
     g.positions(&first, &last);
     // 800 sixteenths back: the image's 384 and the tracker's margin are long stored.
     const std::uint32_t start = last - 800;
-    mem_buf_proxy image;
-    image.resize({512, static_cast<std::uint32_t>(image_lines)});
-    std::uint32_t status = 0;
-    for (auto _ : state) {
-        if (!g.extract(start, &image, &status)) {
-            state.SkipWithError("the stretch could not be cut");
-            break;
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image_bytes));
+    cut_repeatedly(state, g, start);
 }
 
 // Travel a little faster than a line per position: every frame hands lines out at an offset
@@ -146,17 +152,7 @@ void BM_extract_uneven(benchmark::State& state)
         g.add_frame(frame);
     }
     const std::uint32_t start = g.tracker()->current_line() - 800;
-    mem_buf_proxy image;
-    image.resize({512, static_cast<std::uint32_t>(image_lines)});
-    std::uint32_t status = 0;
-    for (auto _ : state) {
-        if (!g.extract(start, &image, &status)) {
-            state.SkipWithError("the stretch could not be cut");
-            break;
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image_bytes));
+    cut_repeatedly(state, g, start);
 }
 
 BENCHMARK(BM_memcpy_frame);

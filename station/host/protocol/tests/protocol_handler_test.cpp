@@ -354,26 +354,42 @@ struct run_outcome
     std::uint32_t state;
 };
 
+// A fresh handler on a recording link and target, answering status requests as the main
+// dialog does; the drivers below differ only in how they hand the bytes over.
+struct fresh_handler
+{
+    fresh_handler()
+    {
+        target.status_answer = [this](std::int32_t count, std::uint32_t clock) {
+            handler.report_status(count, clock);
+        };
+        handler.set_listener(&bridge);
+        handler.enable();
+    }
+    // Receives the n bytes of all from at.
+    void receive(const bytes& all, std::size_t at, std::size_t n)
+    {
+        handler.on_data(reinterpret_cast<const char*>(all.data()) + at, std::int32_t(n), 1);
+    }
+    run_outcome outcome() { return {link.stream(), target.calls(), handler.state().state()}; }
+
+    recording_link link;
+    recording_target target;
+    acq_bridge bridge{&target};
+    protocol_handler handler{&link};
+};
+
 // Runs a fresh handler over all, handed over in two chunks cut at cut (none when 0).
 run_outcome run_split(const bytes& all, std::size_t cut)
 {
-    recording_link link;
-    recording_target target;
-    acq_bridge bridge(&target);
-    protocol_handler handler(&link);
-    target.status_answer = [&](std::int32_t count, std::uint32_t clock) {
-        handler.report_status(count, clock);
-    };
-    handler.set_listener(&bridge);
-    handler.enable();
-    const char* p = reinterpret_cast<const char*>(all.data());
+    fresh_handler run;
     if (cut > 0) {
-        handler.on_data(p, std::int32_t(cut), 1);
-        handler.process_input();
+        run.receive(all, 0, cut);
+        run.handler.process_input();
     }
-    handler.on_data(p + cut, std::int32_t(all.size() - cut), 1);
-    handler.process_input();
-    return {link.stream(), target.calls(), handler.state().state()};
+    run.receive(all, cut, all.size() - cut);
+    run.handler.process_input();
+    return run.outcome();
 }
 
 // Catches a parse that depends on how the bytes were cut into chunks.
@@ -397,30 +413,21 @@ TEST_P(ProtocolHandlerDispatchTest, SplitAtEveryByteGivesSameOutcome)
 run_outcome run_chunks(const bytes& all, const std::vector<std::size_t>& chunk_sizes,
                        const std::vector<std::size_t>& group_sizes)
 {
-    recording_link link;
-    recording_target target;
-    acq_bridge bridge(&target);
-    protocol_handler handler(&link);
-    target.status_answer = [&](std::int32_t count, std::uint32_t clock) {
-        handler.report_status(count, clock);
-    };
-    handler.set_listener(&bridge);
-    handler.enable();
-    const char* p = reinterpret_cast<const char*>(all.data());
+    fresh_handler run;
     std::size_t at = 0;
     std::size_t group = 0;
     std::size_t in_group = 0;
     for (std::size_t n : chunk_sizes) {
-        handler.on_data(p + at, std::int32_t(n), 1);
+        run.receive(all, at, n);
         at += n;
         if (group < group_sizes.size() && ++in_group == group_sizes[group]) {
-            handler.process_input();
+            run.handler.process_input();
             ++group;
             in_group = 0;
         }
     }
-    handler.process_input();
-    return {link.stream(), target.calls(), handler.state().state()};
+    run.handler.process_input();
+    return run.outcome();
 }
 
 // Catches a kept tail that loses, repeats or reorders bytes when every receive brings one
