@@ -1,3 +1,4 @@
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,28 @@ TEST_F(WindowMessageSinkTest, WarningShowsAnExclamationBoxWithoutOwner)
     EXPECT_EQ(seen[0].style, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
 }
 
+// Answers the first real box shown with OK, once inspect has looked at it. The box runs its
+// own event loop, so it is looked for from a timer.
+class box_answerer
+{
+  public:
+    explicit box_answerer(std::function<void(QMessageBox&)> inspect)
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this, inspect = std::move(inspect)] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll_.stop();
+            inspect(*box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll_.start(0);
+    }
+
+  private:
+    QTimer poll_;
+};
+
 struct shown_box
 {
     bool found = false;
@@ -78,22 +101,15 @@ struct shown_box
 TEST_F(WindowMessageSinkTest, RealBoxBlocksTheWholeProgram)
 {
     shown_box seen;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
+    const box_answerer answer([&](QMessageBox& box) {
         seen = {true,
-                box->parentWidget() != nullptr,
-                box->windowModality(),
-                box->icon(),
-                box->standardButtons(),
-                box->text(),
-                box->windowTitle()};
-        box->button(QMessageBox::Ok)->click();
+                box.parentWidget() != nullptr,
+                box.windowModality(),
+                box.icon(),
+                box.standardButtons(),
+                box.text(),
+                box.windowTitle()};
     });
-    poll.start(0);
     box_.show(message_sink::kind::error, "COM3 did not answer", "Camera check");
 
     ASSERT_TRUE(seen.found);
@@ -116,19 +132,11 @@ TEST_F(WindowMessageSinkTest, RealBoxFromWorkerIsBuiltOnGuiThread)
     bool found = false;
     bool on_gui_thread = false;
     QString text;
-    // The box runs its own event loop inside the posted call: look for it from a timer.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
+    const box_answerer answer([&](QMessageBox& box) {
         found = true;
-        on_gui_thread = box->thread() == QCoreApplication::instance()->thread();
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
+        on_gui_thread = box.thread() == QCoreApplication::instance()->thread();
+        text = box.text();
     });
-    poll.start(0);
     ASSERT_TRUE(process_until([&] { return found; }));
     EXPECT_TRUE(found);
     EXPECT_TRUE(on_gui_thread);
