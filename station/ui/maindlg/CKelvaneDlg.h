@@ -21,6 +21,7 @@
 #include "station/acquisition/requests/report_target.h"
 #include "station/host/clocksync/position_mapper_v1.h"
 #include "station/host/protocol/acq_target.h"
+#include "station/ui/diskwatch/CDiskWatcher.h"
 #include "station/ui/look/CommonDlg.h"
 #include "station/ui/look/dialog_texts.h"
 #include "station/ui/maindlg/acquisition_workers.h"
@@ -46,7 +47,7 @@ class CKelvaneDlg : public CommonDlg, public acq_target, public report_target
   public:
     static constexpr int template_id = 102;
     static constexpr std::uint32_t show_image_message = 0x8001;
-    static constexpr std::uint32_t disk_state_message = 0x8040;
+    static constexpr std::uint32_t disk_state_message = CDiskWatcher::report_message;
     // Display requests closer than this many ticks are dropped while AVI recording is on.
     static constexpr std::uint32_t display_throttle_ticks = 6;
 

@@ -74,8 +74,7 @@ void acquisition_workers::notify()
 
 int acquisition_workers::threads() const
 {
-    auto* self = const_cast<acquisition_workers*>(this);
-    std::lock_guard pair(self->pair_lock_);
+    std::lock_guard pair(pair_lock_);
     return (merger_poll_.joinable() ? 1 : 0) + (request_serve_.joinable() ? 1 : 0);
 }
 

@@ -72,7 +72,7 @@ class acquisition_workers
     std::mutex wake_lock_;
     std::condition_variable wake_;     // with wake_lock_
     std::uint64_t notified_ = 0;       // guarded by wake_lock_; requests delivered so far
-    std::mutex pair_lock_;             // start and join of the pair
+    mutable std::mutex pair_lock_;     // start and join of the pair
     acquisition_work* work_ = nullptr; // guarded by pair_lock_
     std::thread merger_poll_;          // guarded by pair_lock_
     std::thread request_serve_;        // guarded by pair_lock_
