@@ -17,10 +17,7 @@ disk_watcher_owner::~disk_watcher_owner()
 void disk_watcher_owner::start(window_handle window)
 {
     std::lock_guard guard(lock_);
-    if (watcher_) {
-        watcher_->Stop();
-        watcher_.reset();
-    }
+    watcher_.reset(); // the old watcher's thread has ended before the new one begins
     watcher_ = starter_(window);
 }
 
@@ -29,10 +26,8 @@ void disk_watcher_owner::stop()
     std::lock_guard guard(lock_);
     // The join happens under the lock: a start from the other thread waits until this
     // watcher's thread has ended. The watcher only posts, so it never waits for either thread.
-    if (watcher_) {
-        watcher_->Stop();
-        watcher_.reset();
-    }
+    // Its destructor stops it and joins.
+    watcher_.reset();
 }
 
 bool disk_watcher_owner::running() const
