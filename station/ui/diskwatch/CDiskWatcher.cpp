@@ -134,11 +134,16 @@ std::int32_t CDiskWatcher::free_percent()
     std::uint64_t free = 0;
     if (!volume_.space(drive_root_, total, free))
         return 0;
-    std::uint64_t total_gib = total / gib;
+    return free_percent_of(total, free);
+}
+
+std::int32_t CDiskWatcher::free_percent_of(std::uint64_t total_bytes, std::uint64_t free_bytes)
+{
+    const std::uint64_t total_gib = total_bytes / gib;
     // A volume under 1 GiB has no whole-GiB share to report.
     if (total_gib == 0)
         return 0;
-    return static_cast<std::int32_t>(static_cast<double>(free / gib) * 100.0 /
+    return static_cast<std::int32_t>(static_cast<double>(free_bytes / gib) * 100.0 /
                                      static_cast<double>(total_gib));
 }
 

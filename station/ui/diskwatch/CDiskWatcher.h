@@ -46,6 +46,9 @@ class CDiskWatcher
 
     // Free percent in whole GiB; 0 when the volume cannot be asked or is under 1 GiB.
     std::int32_t free_percent();
+    // The same from a volume's figures in bytes, each truncated to whole GiB; 0 under 1 GiB,
+    // whose whole-GiB total would be a zero divisor.
+    static std::int32_t free_percent_of(std::uint64_t total_bytes, std::uint64_t free_bytes);
     // The folder's bytes in MB, rounded to the nearest.
     std::int32_t folder_mb();
     // Bytes of every file below path; links are not followed, unreadable folders count 0.

@@ -873,7 +873,7 @@ void CKelvaneDlg::check_data_volume()
     std::uint64_t free = 0;
     if (!statvfs_volume().space(root, total, free))
         total = free = 0;
-    const std::int32_t percent = panel_rules::free_percent(total, free);
+    const std::int32_t percent = CDiskWatcher::free_percent_of(total, free);
     // One text serves both warnings, and it carries the percent: the wrong-label box fills it
     // in too, so no placeholder reaches the operator.
     const QString warning =

@@ -65,15 +65,4 @@ data_size_view data_size(std::int64_t megabytes)
     return view;
 }
 
-std::int32_t free_percent(std::uint64_t total_bytes, std::uint64_t free_bytes)
-{
-    constexpr std::uint64_t gib = std::uint64_t{1} << 30;
-    const std::uint64_t total = total_bytes / gib;
-    if (total == 0)
-        return 0;
-    const std::uint64_t free = free_bytes / gib;
-    return static_cast<std::int32_t>(static_cast<double>(free) * 100.0 /
-                                     static_cast<double>(total));
-}
-
 } // namespace panel_rules

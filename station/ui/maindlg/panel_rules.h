@@ -34,8 +34,4 @@ struct data_size_view
 // The data-size bar for the data folder's size in MB; a negative size counts as 0.
 data_size_view data_size(std::int64_t megabytes);
 
-// Percent of the volume that is free, in whole GiB of each figure, truncated; 0 for a volume
-// under 1 GiB, whose whole-GiB total would be a zero divisor.
-std::int32_t free_percent(std::uint64_t total_bytes, std::uint64_t free_bytes);
-
 } // namespace panel_rules

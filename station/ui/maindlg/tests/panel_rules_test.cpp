@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "station/ui/diskwatch/CDiskWatcher.h"
 #include "station/ui/maindlg/panel_rules.h"
 
 namespace {
@@ -127,7 +128,7 @@ constexpr std::uint64_t gib = std::uint64_t{1} << 30;
 // and rounding where the figures are truncated to whole GiB.
 TEST_P(FreePercentTest, WholeGibPercent)
 {
-    EXPECT_EQ(panel_rules::free_percent(GetParam().total, GetParam().free), GetParam().percent);
+    EXPECT_EQ(CDiskWatcher::free_percent_of(GetParam().total, GetParam().free), GetParam().percent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, FreePercentTest,
