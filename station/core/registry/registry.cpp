@@ -118,6 +118,18 @@ bool registry_get_program_binary(std::u16string_view name, void* buffer, std::ui
     return registry_get_binary(registry_root::current_user, program_branch, name, buffer, size);
 }
 
+bool registry_get_program_4_bytes(std::u16string_view name, std::uint32_t& out)
+{
+    registry_value value;
+    if (registry_store::query(program_branch, name, value) != registry_store::status::ok ||
+        value.data.empty() || value.data.size() > 4)
+        return false;
+    std::uint32_t word = 0;
+    std::memcpy(&word, value.data.data(), value.data.size());
+    out = word;
+    return true;
+}
+
 void registry_set_program_binary(std::u16string_view name, const void* data, std::uint32_t size)
 {
     registry_set_binary(registry_root::current_user, program_branch, name, data, size);

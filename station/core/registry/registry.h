@@ -41,6 +41,9 @@ void registry_set_program_dword(std::u16string_view name, std::uint32_t value);
 void registry_set_program_string(std::u16string_view name, const char16_t* text,
                                  std::uint32_t byte_length);
 bool registry_get_program_binary(std::u16string_view name, void* buffer, std::uint32_t& size);
+// A value of any type read into a 4-byte buffer, as a direct query does (the low bytes of out
+// for a shorter one): false when it is missing, holds no bytes or does not fit.
+bool registry_get_program_4_bytes(std::u16string_view name, std::uint32_t& out);
 void registry_set_program_binary(std::u16string_view name, const void* data, std::uint32_t size);
 bool registry_delete_value(std::u16string_view name);
 

@@ -13,10 +13,10 @@
 #include "platform/registry/registry_store.h"
 #include "platform/ui/color_button.h"
 #include "platform/ui/dialog_result.h"
+#include "station/core/registry/registry.h"
 
 namespace {
 
-constexpr std::u16string_view program_branch = u"SOFTWARE\\Korvath Rail\\Trevik7260";
 constexpr int gige_id = 1087;
 constexpr int grabber_id = 1092;
 constexpr int combo_id = 1105;
@@ -37,27 +37,14 @@ constexpr std::array<language, 5> languages{{
     {1, "Kelvane-zh-cn.json", 138},
 }};
 
-// A value read into a 4-byte buffer whatever its type, as the selector's direct reads do. An
-// empty value reads as missing: it holds no choice.
-bool read_4_bytes(std::u16string_view name, std::uint32_t& out)
-{
-    registry_value value;
-    if (registry_store::query(program_branch, name, value) != registry_store::status::ok ||
-        value.data.empty() || value.data.size() > 4)
-        return false;
-    std::uint32_t word = 0;
-    std::memcpy(&word, value.data.data(), value.data.size());
-    out = word;
-    return true;
-}
-
 } // namespace
 
 QuorinSelector::QuorinSelector(QWidget* parent) : FlatDialogBase(template_id, parent)
 {
     std::uint32_t code = 0;
     std::uint32_t gige = 0;
-    if (read_4_bytes(u"language", code) && read_4_bytes(u"gige", gige))
+    if (registry_get_program_4_bytes(u"language", code) &&
+        registry_get_program_4_bytes(u"gige", gige))
         apply_language(gige != 0, code);
     else
         apply_language(true, 2);

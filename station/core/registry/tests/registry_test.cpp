@@ -156,6 +156,30 @@ TEST_F(RegistryTest, EmptyValuesReadAsEmpty)
     EXPECT_EQ(offset, 77u);
 }
 
+// Catches a direct 4-byte read that rejects a shorter value of another type, copies from an
+// empty one, or takes one that does not fit.
+TEST_F(RegistryTest, FourByteReadTakesAnyTypeThatFits)
+{
+    registry_ensure_branch();
+    registry_set_program_dword(u"language", 12);
+    const std::uint8_t one = 1;
+    registry_set_program_binary(u"gige", &one, 1);
+    registry_set_program_binary(u"Offset", nullptr, 0);
+    const std::uint8_t five[5] = {1, 2, 3, 4, 5};
+    registry_set_program_binary(u"PPI", five, 5);
+
+    std::uint32_t word = 77;
+    EXPECT_TRUE(registry_get_program_4_bytes(u"language", word));
+    EXPECT_EQ(word, 12u);
+    EXPECT_TRUE(registry_get_program_4_bytes(u"gige", word));
+    EXPECT_EQ(word, 1u);
+    word = 77;
+    EXPECT_FALSE(registry_get_program_4_bytes(u"Offset", word));
+    EXPECT_FALSE(registry_get_program_4_bytes(u"PPI", word));
+    EXPECT_FALSE(registry_get_program_4_bytes(u"Missing", word));
+    EXPECT_EQ(word, 77u);
+}
+
 // Binary blocks larger than the caller's buffer must fail without writing into it.
 TEST_F(RegistryTest, BinaryTooLargeLeavesBufferUnchanged)
 {
