@@ -15,17 +15,22 @@ Three runs, each figure printed beside the reference measured in the same run:
 import json
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-PROGRAM = "@KELVANE_PROGRAM@"
-BIN_DIR = "@KELVANE_BIN_DIR@"
-STATION_FILES = "@KELVANE_STATION_FILES@"
-HOST_SIM = "@KELVANE_SOURCE_DIR@/tools/host_sim/host_sim.py"
+SOURCE_DIR = "@KELVANE_SOURCE_DIR@"
+HOST_SIM = os.path.join(SOURCE_DIR, "tools", "host_sim", "host_sim.py")
+# The end-to-end tests' station folder, which takes the build's places from the environment;
+# it also puts the host simulator's modules on the path.
+os.environ.update({"KELVANE_PROGRAM": "@KELVANE_PROGRAM@", "KELVANE_BIN_DIR": "@KELVANE_BIN_DIR@",
+                   "KELVANE_STATION_FILES": "@KELVANE_STATION_FILES@",
+                   "KELVANE_SOURCE_DIR": SOURCE_DIR})
+sys.path.insert(0, os.path.join(SOURCE_DIR, "station", "ui", "app", "tests", "end_to_end"))
+from station_harness import Station  # noqa: E402
+from demo import percentile  # noqa: E402
 
 INCHES_PER_KM = 39370.0787
 LINES_PER_INCH = 96
@@ -33,18 +38,10 @@ FRAME_LINES = 128
 IMAGE_LINES = 2304
 RING_BYTES = 96 * 12 * 600 * 512  # 600 feet of 512-byte lines per camera at 96 PPI
 TICK = os.sysconf("SC_CLK_TCK")
-CATALOGUES = ["Kelvane-%s.json" % t for t in ("en-us", "de-de", "es-es", "pt-br", "zh-cn")]
 
 
 def frames_per_second(kmh):
     return kmh * INCHES_PER_KM / 3600.0 * LINES_PER_INCH / FRAME_LINES
-
-
-def percentile(values, p):
-    values = sorted(values)
-    if not values:
-        return 0.0
-    return values[max(1, -(-p * len(values) // 100)) - 1]
 
 
 def cpu_ticks(pid):
@@ -75,20 +72,11 @@ class Run:
 
     def __init__(self, root, kmh, demo_args):
         shutil.rmtree(root, ignore_errors=True)
-        self.root = root
-        self.folder = os.path.join(root, "station")
-        self.data = os.path.join(root, "data")
-        for d in (self.folder, self.data, os.path.join(root, "config")):
-            os.makedirs(d)
-        os.makedirs(os.path.join(root, "runtime"), mode=0o700)
-        try:
-            os.link(PROGRAM, os.path.join(self.folder, "Kelvane"))
-        except OSError:
-            shutil.copy2(PROGRAM, os.path.join(self.folder, "Kelvane"))
-        for name in CATALOGUES:
-            shutil.copy(os.path.join(BIN_DIR, name), self.folder)
-        for name in ("Kelvane.xml", "log.cfg"):
-            shutil.copy(os.path.join(STATION_FILES, name), self.folder)
+        os.makedirs(root)
+        # The host must listen before the station can be given its port, and the host is told
+        # the data volume at its start: the folder the Station will lay out there.
+        station_root = os.path.join(root, "station")
+        self.data = os.path.join(station_root, "data")
         self.summary_path = os.path.join(root, "summary.json")
         port_file = os.path.join(root, "port")
         self.demo_out = os.path.join(root, "demo.out")
@@ -102,17 +90,9 @@ class Run:
             time.sleep(0.05)
         with open(port_file) as f:
             port = int(f.read())
-        with open(os.path.join(self.folder, "ethernet_link.cfg"), "w") as f:
-            f.write("127.0.0.1 %d\n" % port)
-        env = dict(os.environ)
-        env.update({"QT_QPA_PLATFORM": "offscreen", "XDG_CONFIG_HOME": os.path.join(root, "config"),
-                    "XDG_RUNTIME_DIR": os.path.join(root, "runtime"),
-                    "KELVANE_VOLUMES": "QSTOR=" + self.data, "KELVANE_CAMERAS": "gige",
-                    "KELVANE_UNATTENDED": "1", "KELVANE_VEHICLE_KMH": str(kmh)})
-        self.station = subprocess.Popen([os.path.join(self.folder, "Kelvane")], cwd=self.folder,
-                                        env=env, stdout=open(os.path.join(root, "station.out"),
-                                                             "w"),
-                                        stderr=subprocess.STDOUT, start_new_session=True)
+        self.station = Station(station_root, port, kmh)
+        assert self.station.data == self.data
+        self.station.start()
 
     def wait_output(self, text, timeout=120):
         deadline = time.monotonic() + timeout
@@ -127,8 +107,7 @@ class Run:
 
     def finish(self):
         self.demo.wait(900)
-        self.station.send_signal(signal.SIGTERM)
-        code = self.station.wait(120)
+        code = self.station.stop(120)
         with open(self.summary_path) as f:
             summary = json.load(f)
         if code != 0 or summary["missing"] or summary["duplicate"]:
@@ -154,7 +133,7 @@ def bare_cut_and_write(folder, count=60):
             f.write(handle)
         times.append((time.perf_counter() - t0) * 1000)
         os.remove(path)
-    return statistics.median(times), percentile(times, 99)
+    return statistics.median(times), percentile(sorted(times), 99)
 
 
 def ingest(summary, side):
@@ -205,10 +184,10 @@ def main():
                    "--spacing", "384", "--jpeg-timeout", "1"])
         run.wait_output("started")
         time.sleep(3)
-        t0, c0 = time.monotonic(), sum(t for _, t in cpu_ticks(run.station.pid).values())
+        t0, c0 = time.monotonic(), sum(t for _, t in cpu_ticks(run.station.process.pid).values())
         time.sleep(15)
-        t1, c1 = time.monotonic(), sum(t for _, t in cpu_ticks(run.station.pid).values())
-        rss = resident_bytes(run.station.pid)
+        t1, c1 = time.monotonic(), sum(t for _, t in cpu_ticks(run.station.process.pid).values())
+        rss = resident_bytes(run.station.process.pid)
         summary = run.finish()
         print("  CPU time: %.3f s per second of run   (%.1f requests a second per rail, %d of %d "
               "served)" % ((c1 - c0) / TICK / (t1 - t0), summary["requests"] / 2 / 25.0,
@@ -221,9 +200,9 @@ def main():
                   ["--duration", "8", "--interval", "1000", "--jpeg-timeout", "1"])
         run.wait_output("started")
         time.sleep(1)
-        t0, before = time.monotonic(), cpu_ticks(run.station.pid)
+        t0, before = time.monotonic(), cpu_ticks(run.station.process.pid)
         time.sleep(6)
-        t1, after = time.monotonic(), cpu_ticks(run.station.pid)
+        t1, after = time.monotonic(), cpu_ticks(run.station.process.pid)
         run.finish()
         shares = sorted(((after[t][1] - before.get(t, (None, after[t][1]))[1]) / TICK / (t1 - t0),
                          after[t][0]) for t in after)
