@@ -47,7 +47,6 @@ class Demo:
         self.problems = []
         self.unexpected = []
         self.raw_checked = 0
-        self.raw_bad = 0
         self.raw_bad_ids = []  # [id, side] of each raw file that failed its check
         self.jpeg_checked = 0
         self.jpeg_bad = 0
@@ -244,7 +243,6 @@ class Demo:
             return "checked: %d camera lines, %s" % (
                 tagged, ", ".join("%d %s" % (n, raw_image.FILLS[v]) for v, n in fills.items()))
         except (OSError, raw_image.RawImageError) as e:
-            self.raw_bad += 1
             self.raw_bad_ids.append([request.id, request.side])
             self.problem("raw file of request %d: %s" % (request.id, e))
             return "BAD"
@@ -382,7 +380,7 @@ class Demo:
             "unexpected": self.unexpected,
             "displayed": self.displayed,
             "raw_checked": self.raw_checked,
-            "raw_bad": self.raw_bad,
+            "raw_bad": len(self.raw_bad_ids),
             "raw_bad_ids": self.raw_bad_ids,
             "jpeg_checked": self.jpeg_checked,
             "jpeg_bad": self.jpeg_bad,
@@ -397,7 +395,7 @@ class Demo:
             "images": self.images,
         }
         files = self.raw_checked + self.jpeg_checked + self.avi_checked
-        bad = self.raw_bad + self.jpeg_bad + self.avi_bad
+        bad = len(self.raw_bad_ids) + self.jpeg_bad + self.avi_bad
         print("summary: %d requests: %d served, %d covered, %d failed, %d without a report, "
               "%d with more than one" % (len(reqs), kinds["image_served"],
                                          kinds["image_covered"], kinds["image_failed"],

@@ -22,11 +22,6 @@ def work_folder(name):
     return os.path.join(WORK, "e2e_" + name)
 
 
-def djpeg_pixels(path):
-    """(width, height, pixels) of a JPEG decoded by djpeg into a PGM."""
-    return raw_image.jpeg_pixels(path)
-
-
 class EndToEndTest(unittest.TestCase):
     def setUp(self):
         self.host = Host()
@@ -112,7 +107,7 @@ class EndToEndTest(unittest.TestCase):
             self.assertIn("JPEG image data", described)
             self.assertIn("2304x512", described)
             self.assertIn("components 1", described)
-            width, height, _ = djpeg_pixels(path)
+            width, height, _ = raw_image.jpeg_pixels(path)
             self.assertEqual((width, height), (2304, 512))
         self.stop_and_close()
 
