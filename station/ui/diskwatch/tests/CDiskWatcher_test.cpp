@@ -42,11 +42,18 @@ struct report
     std::int64_t mb;
 };
 
-std::size_t thread_count()
+// Threads of this process that carry the watcher's name. Counting every thread instead is
+// unsound: a helper thread of the runtime or a sanitizer may come or go meanwhile.
+std::size_t watcher_threads()
 {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
-        ++count;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "DiskWatcher")
+            ++count;
+    }
     return count;
 }
 
@@ -171,15 +178,12 @@ TEST_F(CDiskWatcherTest, MissingFolderCountsZero)
 // thread), and a thread left behind after Stop.
 TEST_F(CDiskWatcherTest, StopRightAfterStartLeavesNoThread)
 {
-    // One round first: tools such as sanitizers start helper threads of their own on first use.
-    start()->Stop();
-    std::size_t before = thread_count();
     for (int i = 0; i < 20; ++i) {
         auto watcher = start();
         watcher->Stop();
         EXPECT_FALSE(watcher->running());
         // A joined thread can linger in /proc for a moment; one that still runs stays.
-        EXPECT_TRUE(process_until([&] { return thread_count() == before; }));
+        EXPECT_TRUE(process_until([] { return watcher_threads() == 0; }));
     }
     QCoreApplication::processEvents();
 }
