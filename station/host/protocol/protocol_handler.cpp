@@ -120,7 +120,7 @@ std::vector<protocol_handler::chunk> protocol_handler::take_input()
     return run;
 }
 
-void protocol_handler::process_input()
+bool protocol_handler::process_input()
 {
     std::vector<chunk> taken = take_input();
     // At an end-of-connection mark, what came before it, and any incomplete message kept from
@@ -132,7 +132,9 @@ void protocol_handler::process_input()
         drop_link();
         taken.erase(taken.begin(), mark.base());
     }
+    const bool received = !taken.empty();
     parse_input(taken);
+    return received;
 }
 
 // The kept tail is always the start of one message (whatever came before it was complete and
