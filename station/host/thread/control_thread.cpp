@@ -41,8 +41,9 @@ void control_thread::run()
         if (result == stop_index)
             return;
         if (result == input_index) {
-            // The host's bytes prove the link; a host that never pauses for 550 ms would
-            // otherwise leave the state a failed check set.
+            // The host's bytes prove the link. No check runs while they keep coming, so a
+            // host that never pauses for 550 ms would otherwise keep the state a failed
+            // check left.
             if (handler_.process_input())
                 link_state_ = up;
         } else if (result == timed_out)
