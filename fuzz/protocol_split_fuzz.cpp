@@ -1,12 +1,15 @@
 // The host protocol handler fed the same bytes split into chunks at random places, with the
 // parse run after some chunks only and, in some inputs, end-of-connection marks between them.
 // Input: four bytes that choose the split, then the bytes the host sent. Whatever the split,
-// the handler must send and carry out exactly what it does for the bytes in one chunk; after
-// a mark, exactly what a new connection does for the bytes after it.
+// the handler must send and carry out exactly what it does for the bytes in one chunk. With
+// marks, exactly what it does for each connection's bytes in one chunk, a mark between them,
+// where a connection's bytes are those a parse reached before its mark: the rest of a gone
+// connection is discarded.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz/protocol_harness.h"
 
@@ -29,25 +32,30 @@ class split_choice
     std::uint64_t state_;
 };
 
-// The bytes in one chunk, to a fresh handler or to one whose logged-in session was dropped
-// (which answers with session 0 where a fresh one says 9).
-std::string fed_whole(const std::uint8_t* data, std::size_t size, bool after_drop)
+// The bytes of one connection that a parse reached before the connection ended: [begin, end).
+struct connection_bytes
+{
+    std::size_t begin;
+    std::size_t end;
+};
+
+// What one handler does for each connection's parsed bytes in one chunk, a mark after each
+// connection but the last.
+std::string fed_whole(const std::uint8_t* stream, const std::vector<connection_bytes>& connections)
 {
     fuzz::protocol_session session;
-    std::size_t from = 0;
-    if (after_drop) {
-        static const std::uint8_t login[] = {0, 10, 0, 1, 0, 0, 0, 0x10, 0, 1};
-        session.receive(login, sizeof login);
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        const connection_bytes& c = connections[i];
+        if (c.end > c.begin)
+            session.receive(stream + c.begin, c.end - c.begin);
         session.process();
-        session.receive(login, 0);
-        session.process();
-        from = session.transcript().size();
+        if (i + 1 < connections.size()) {
+            session.receive(stream, 0);
+            session.process();
+        }
     }
-    if (size > 0)
-        session.receive(data, size);
     session.process();
-    session.process();
-    return session.transcript().substr(from);
+    return session.transcript();
 }
 
 } // namespace
@@ -66,9 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     split_choice choice(seed);
 
     fuzz::protocol_session session;
-    std::size_t after_mark = 0;      // first byte of the last connection
-    std::size_t transcript_from = 0; // where the last connection's transcript starts
-    bool mark_pending = false;       // a mark waits for the parse that consumes it
+    std::vector<connection_bytes> connections;
+    connection_bytes current{0, 0};
     std::size_t at = 0;
     while (at < length) {
         const std::size_t n = std::min<std::size_t>(length - at, 1 + choice.next() % largest);
@@ -76,31 +83,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += n;
         if (with_marks && at < length && choice.next() % 8 == 0) {
             session.receive(stream, 0);
-            after_mark = at;
-            mark_pending = true;
+            connections.push_back(current);
+            current = {at, at};
         }
         if (choice.next() % 2 == 0) {
-            if (mark_pending)
-                transcript_from = session.transcript().size();
-            mark_pending = false;
             session.process();
+            current.end = at;
         }
     }
-    if (mark_pending)
-        transcript_from = session.transcript().size();
     session.process();
     session.process();
+    current.end = length;
+    connections.push_back(current);
 
-    std::string actual = session.transcript().substr(transcript_from);
-    // Ending the previous connection's session is the only thing a mark adds, besides the
-    // session 0 that every dropped session leaves.
-    if (after_mark > 0 && actual.starts_with("host_reset\n"))
-        actual.erase(0, 11);
-    const bool dropped =
-        session.transcript().substr(0, transcript_from).find("host_reset\n") != std::string::npos ||
-        session.transcript().size() - transcript_from != actual.size();
-    const std::string expected = fed_whole(stream + after_mark, length - after_mark, dropped);
-    if (actual != expected)
-        fuzz::transcripts_differ("split input handled otherwise than whole", expected, actual);
+    const std::string expected = fed_whole(stream, connections);
+    if (session.transcript() != expected)
+        fuzz::transcripts_differ("split input handled otherwise than whole", expected,
+                                 session.transcript());
     return 0;
 }

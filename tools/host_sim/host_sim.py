@@ -15,7 +15,7 @@ Commands:
   close                            close the connection (listening goes on)
   quit
 
-The session id of the headers is the one of the last login sent.
+The session id of the headers is the one of the last login sent, across reconnects too.
 
 With --demo it runs a whole acquisition by itself instead (see demo.py and --help).
 """

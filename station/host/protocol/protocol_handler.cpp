@@ -120,19 +120,22 @@ std::vector<protocol_handler::chunk> protocol_handler::take_input()
     return run;
 }
 
-void protocol_handler::process_input()
+bool protocol_handler::process_input()
 {
     std::vector<chunk> taken = take_input();
     // At an end-of-connection mark, what came before it, and any incomplete message kept from
-    // then, belong to a connection that is gone, and so does its session. Only the bytes
-    // after the last mark are the new connection's.
+    // then, belong to a connection that is gone: only the bytes after the last mark are the
+    // new connection's, so no half message is glued to them. The session is not the
+    // connection's: the link reconnects within milliseconds and the host carries on in it,
+    // and only a link check that finds the link down ends it.
     auto mark = std::find_if(taken.rbegin(), taken.rend(), [](const chunk& c) { return !c; });
     if (mark != taken.rend()) {
         kept_tail_.clear();
-        drop_link();
         taken.erase(taken.begin(), mark.base());
     }
+    const bool received = !taken.empty();
     parse_input(taken);
+    return received;
 }
 
 // The kept tail is always the start of one message (whatever came before it was complete and

@@ -50,8 +50,9 @@ class protocol_handler : public callback_object
     void reset();
     // Set while received chunks wait.
     const win_sig& input_signal() const { return queue_.signal(); }
-    // Host thread: parses and carries out everything received so far.
-    void process_input();
+    // Host thread: parses and carries out everything received so far. True when the host's
+    // bytes were among it; an end-of-connection mark alone is no sign of a link.
+    bool process_input();
     // Host thread, after a quiet wait: ends a lost session, keeps an idle one alive. True
     // while the link is up and a session runs.
     bool check_link();

@@ -40,9 +40,13 @@ void control_thread::run()
         const long result = waits.select(quiet_ms);
         if (result == stop_index)
             return;
-        if (result == input_index)
-            handler_.process_input();
-        else if (result == timed_out)
+        if (result == input_index) {
+            // The host's bytes prove the link. No check runs while they keep coming, so a
+            // host that never pauses for 550 ms would otherwise keep the state a failed
+            // check left.
+            if (handler_.process_input())
+                link_state_ = up;
+        } else if (result == timed_out)
             link_state_ = handler_.check_link() ? up : down;
         else if (os::thread_stop::requested())
             // The engine gave up waiting and asked the thread to end: every wait now fails at

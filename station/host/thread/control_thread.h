@@ -1,6 +1,7 @@
 // The body of the host thread: opens the link at its start, waits for received bytes or its
-// stop signal, checks the link after every 550 ms of quiet and closes the link at its end.
-// Reports may be forwarded from any thread; close from any thread.
+// stop signal, checks the link after every 550 ms of quiet (and counts it up whenever the
+// host's bytes arrive) and closes the link at its end. Reports may be forwarded from any
+// thread; close from any thread.
 #pragma once
 
 #include <atomic>

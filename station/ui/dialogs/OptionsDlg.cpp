@@ -78,11 +78,14 @@ void OptionsDlg::update_controls(bool clicked)
 
 void OptionsDlg::OnBnClickedOk()
 {
+    // Counted again here, not taken from the opening: a recording the host started since
+    // then must not have its settings changed under it.
     if (!recording()) {
         *settings_.create = create_check_->isChecked() ? 1 : 0;
         registry_set_program_dword(u"VideoCreate", *settings_.create);
         *settings_.compress = compress_check_->isChecked() ? 1 : 0;
         registry_set_program_dword(u"VideoCompress", *settings_.compress);
+        stored_ = true;
     }
     end_dialog(IDOK);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QString>
 
@@ -18,7 +19,8 @@ struct video_settings_view
     std::uint8_t* create;                      // VideoCreate
     std::uint8_t* compress;                    // VideoCompress
     const std::uint8_t* compression_available; // set when the recording is initialised
-    const std::uint32_t* recordings;           // recordings in progress
+    // Recordings in progress, counted now: the host can start one while the dialog is open.
+    std::function<std::uint32_t()> recordings;
 };
 
 class OptionsDlg : public CommonDlg
@@ -29,6 +31,8 @@ class OptionsDlg : public CommonDlg
     OptionsDlg(video_settings_view settings, QWidget* parent = nullptr);
 
     const QString& note_text() const { return note_text_; }
+    // True once OK has stored the boxes' state; an OK during a recording stores nothing.
+    bool stored() const { return stored_; }
 
   protected:
     void build_controls() override;
@@ -38,10 +42,11 @@ class OptionsDlg : public CommonDlg
   private:
     void update_controls(bool clicked);
     void OnBnClickedOk();
-    bool recording() const { return *settings_.recordings > 0; }
+    bool recording() const { return settings_.recordings() > 0; }
 
     video_settings_view settings_;
     QCheckBox* compress_check_ = nullptr; // control 1076, child of the dialog
     QCheckBox* create_check_ = nullptr;   // control 1075, child of the dialog
     QString note_text_;
+    bool stored_ = false;
 };

@@ -422,7 +422,8 @@ void CKelvaneDlg::on_system_command(int command)
         about.setParent(this, about.windowFlags());
         about.run_modal();
     } else if (command == options_command) {
-        // The dialog edits copies of the process-wide settings; OK writes them back.
+        // The dialog edits copies of the process-wide settings; OK writes them back unless a
+        // recording is in progress at that moment.
         edit_video_options(this);
     }
 }

@@ -636,25 +636,28 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return info.param.name; });
 
-// Catches an old connection's partial message glued to the new connection's first bytes,
-// and an old session surviving a reconnect.
-TEST_F(ProtocolHandlerTest, EndOfConnectionDiscardsOldBytesAndEndsSession)
+// Catches an old connection's partial message (kept tail or queued bytes) glued to the new
+// connection's first bytes, a session ended by the reconnect itself instead of by a link
+// check, and an end-of-connection mark alone taken for the host's input.
+TEST_F(ProtocolHandlerTest, EndOfConnectionDiscardsOldBytesAndKeepsSession)
 {
     enter(4);
     const bytes partial = message(msg_id::display_request, {0, 0});
     handler_.on_data(reinterpret_cast<const char*>(partial.data()), 8, 1);
-    handler_.process_input();
+    EXPECT_TRUE(handler_.process_input());
     const bytes old_rest = {0, 0};
     handler_.on_data(reinterpret_cast<const char*>(old_rest.data()), 2, 1);
     handler_.on_data("", 0, 1);
-    const bytes fresh = login(5);
+    const bytes fresh = concat({message(msg_id::keep_alive), login(5)});
     handler_.on_data(reinterpret_cast<const char*>(fresh.data()), std::int32_t(fresh.size()), 2);
-    handler_.process_input();
-    EXPECT_EQ(target_.calls(), (strings{"host_reset"}));
-    EXPECT_EQ(handler_.state().state(), 1u);
-    EXPECT_EQ(handler_.state().session(), 5);
-    ASSERT_EQ(link_.sent().size(), 1u);
-    EXPECT_EQ(link_.sent()[0][7], msg_id::login_reply);
+    EXPECT_TRUE(handler_.process_input());
+    EXPECT_TRUE(target_.calls().empty()) << "the reconnect must not end the session";
+    EXPECT_EQ(handler_.state().state(), 4u);
+    EXPECT_EQ(handler_.state().session(), 3);
+    EXPECT_EQ(link_.stream(),
+              concat({reply(8, 3, msg_id::keep_alive_reply), rejected(msg_id::login)}));
+    handler_.on_data("", 0, 1);
+    EXPECT_FALSE(handler_.process_input());
 }
 
 // Catches a chunk whose copy failed being taken for the end-of-connection mark (both are

@@ -91,6 +91,29 @@ TEST_F(ControlThreadTest, QuietLinkCheckFollowsConnection)
     holder.stop();
 }
 
+// Catches a link state left down by a failed check while the host talks again without ever
+// falling quiet for 550 ms: no check runs to take the state back, so the panel stays red for
+// a host that is being served. After the dropped session every check would answer false as
+// well, so only the input can bring the state up.
+TEST_F(ControlThreadTest, InputAfterFailedCheckShowsLinkUp)
+{
+    host_link holder(&target_, engine_, context_);
+    ASSERT_TRUE(wait_for([&] { return context_.link_state() == control_thread::up; }));
+    deliver(login(3));
+    link_.set_connected(false);
+    ASSERT_TRUE(wait_for([&] { return context_.link_state() == control_thread::down; }));
+    link_.set_connected(true);
+    int polls = 0;
+    EXPECT_TRUE(wait_for([&] {
+        // A keep-alive about every 50 ms, as a busy host sends its messages.
+        if (polls++ % 25 == 0)
+            deliver(message(msg_id::keep_alive));
+        return context_.link_state() == control_thread::up;
+    }));
+    EXPECT_TRUE(holder.is_connected());
+    holder.stop();
+}
+
 // Catches a host thread that runs on (or hangs the stop) when the link cannot be opened.
 TEST_F(ControlThreadTest, FailedOpenEndsThreadAndStopStillWorks)
 {

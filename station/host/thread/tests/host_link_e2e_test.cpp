@@ -193,9 +193,10 @@ TEST_F(HostLinkEndToEndTest, FullSessionAgainstHostSimulator)
     EXPECT_EQ(station_.resets.load(), 0);
 }
 
-// Catches a session that survives the host closing and reconnecting, a host reset called
-// more than once for one loss, or old bytes glued to the new connection.
-TEST_F(HostLinkEndToEndTest, HostReconnectEndsSessionOnce)
+// Catches a session or acquisition ended by a brief break of the connection (the station
+// reconnects within milliseconds, long before a link check could find the link down), and
+// the gone connection's half message glued to the new connection's bytes.
+TEST_F(HostLinkEndToEndTest, HostReconnectKeepsSessionAndAcquisition)
 {
     start_station();
     host("accept");
@@ -208,16 +209,20 @@ TEST_F(HostLinkEndToEndTest, HostReconnectEndsSessionOnce)
     host("send raw hex=000c0003");
     host("close");
     host("accept");
-    ASSERT_TRUE(wait_for([&] { return station_.resets.load() >= 1; }));
     host("send keep_alive");
-    host("expect not_logged_in session=0");
+    host("expect keep_alive_reply");
+    host("send status count=1 clock=2");
+    host("expect status count=4242");
+    host("send image_request id=7 position=4000 length=384");
+    host("expect image_served id=7 position=4000");
+    // Still logged in: a second login is refused as in any logged-in state.
     host("send login session=4");
-    host("expect login_reply");
-    host("send inventory_request");
-    host("expect inventory count=1");
+    host("expect rejected one=1 id=0x0010");
     // Give the link checks time to run on the new connection.
     host("quiet 1200");
-    EXPECT_EQ(station_.resets.load(), 1);
+    EXPECT_EQ(station_.resets.load(), 0);
+    EXPECT_EQ(station_.calls(), (std::vector<std::string>{"start R run", "image 7 side 1"}));
+    EXPECT_EQ(context_.session_state().state(), 5u);
     EXPECT_TRUE(link_->is_connected());
 }
 

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include "platform/registry/tests/registry_sandbox.h"
 #include "platform/ui/dialog_result.h"
 #include "station/ui/dialogs/OptionsDlg.h"
-#include "platform/registry/tests/registry_sandbox.h"
 #include "station/ui/look/dialog_texts.h"
 
 namespace {
@@ -18,7 +18,10 @@ struct video_flags
     std::uint8_t available = 1;
     std::uint32_t recordings = 0;
 
-    video_settings_view view() { return {&create, &compress, &available, &recordings}; }
+    video_settings_view view()
+    {
+        return {&create, &compress, &available, [this] { return recordings; }};
+    }
 };
 
 struct options_case

@@ -137,4 +137,24 @@ TEST_F(VideoOptionsEditTest, OkDuringARecordingChangesNothing)
     EXPECT_FALSE(registry_sandbox::get(u"VideoCreate"));
 }
 
+// Catches the recordings counted once, when the dialog opens: a recording the host starts
+// while the operator works the boxes is not seen, and OK then changes its settings and the
+// registry under it.
+TEST_F(VideoOptionsEditTest, OkAfterARecordingStartedWhileOpenChangesNothing)
+{
+    video_settings::set_create(true);
+    video_settings::set_compress(true);
+    operate([](OptionsDlg& dialog) {
+        EXPECT_TRUE(dialog.control(1075)->isEnabled());
+        click_create(dialog);
+        video_settings::recording_started();
+        return press(dialog, IDOK);
+    });
+    EXPECT_TRUE(edit_video_options(nullptr));
+    EXPECT_TRUE(video_settings::create());
+    EXPECT_TRUE(video_settings::compress());
+    EXPECT_FALSE(registry_sandbox::get(u"VideoCreate"));
+    EXPECT_FALSE(registry_sandbox::get(u"VideoCompress"));
+}
+
 } // namespace

@@ -59,7 +59,6 @@ int main(int argc, char** argv)
     static std::uint8_t create = 1;
     static std::uint8_t compress = 1;
     static std::uint8_t available = 0;
-    static std::uint32_t recordings = 0;
     static sample_log log;
     std::vector<shot> shots{
         {"selector", [&] { return std::unique_ptr<dialog_base>(std::move(selector)); }},
@@ -68,7 +67,7 @@ int main(int argc, char** argv)
         {"options",
          [] {
              return std::make_unique<OptionsDlg>(
-                 video_settings_view{&create, &compress, &available, &recordings});
+                 video_settings_view{&create, &compress, &available, [] { return 0u; }});
          }},
         {"monitor",
          [] {

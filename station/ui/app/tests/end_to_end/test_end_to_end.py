@@ -241,31 +241,31 @@ class EndToEndTest(unittest.TestCase):
             self.assertGreater(int(stream["nb_read_frames"]), 0, rail)
         self.stop_and_close()
 
-    # Catches a lost host whose session outlives the connection, or ends it more than once:
-    # after the host reconnects the station answers as not logged in (session 0 after a drop),
-    # and a new log-in starts a new acquisition that is served again.
-    def test_host_reconnect_ends_the_session_once(self):
+    # Catches a brief break of the host connection that ends the session or the acquisition:
+    # the station reconnects within milliseconds, and the host goes on in the same session (a
+    # keep-alive answered, status, a second log-in refused as in any logged-in state) with the
+    # acquisition it started before the break, whose requests are served into its folder.
+    def test_host_reconnect_keeps_the_session_and_acquisition(self):
         self.start_station()
         self.log_in()
-        self.host.send("start_acquisition", name="E2E-before")
+        session = "E2E-reconnect"
+        self.host.send("start_acquisition", name=session)
         self.host.take("start_acquisition_ack")
         self.host.wait_for_track(8000)
         self.host.sim.close()
         self.host.accept(timeout=60)
         self.host.send("keep_alive")
-        self.host.take("not_logged_in", session=0)
-        self.host.send("keep_alive")
-        self.host.take("not_logged_in", session=0)
-        self.host.send("login", session=11)
-        self.host.take("login_reply")
-        self.host.send("ready")
-        self.host.send("start_acquisition", name="E2E-after")
-        self.host.take("start_acquisition_ack")
+        self.host.take("keep_alive_reply")
         position = self.host.wait_for_track(20000)
+        self.assertGreaterEqual(position, 20000, "the acquisition stopped with the break")
+        self.host.send("login", session=5)
+        self.host.take("rejected", one=1, id=0x0010)
         sent = self.request_both_rails(500, [position - 10000])
         reports = self.host.reports(sent)
-        for request_id in sent:
+        origins = {}
+        for request_id, (side, at) in sent.items():
             self.assertEqual([r[0] for r in reports[request_id]], ["image_served"])
+            check_raw(self, self.station, session, request_id, side, at + 192, origins)
         self.host.send("stop_acquisition")
         self.host.take("stop_acquisition_ack")
         self.stop_and_close()
