@@ -399,6 +399,21 @@ class ScriptsRunTest(unittest.TestCase):
         code, output = self.run_script("--duration", "4")
         self.assertEqual(code, 0, output[-3000:])
 
+    # Catches a speed at which the simulated vehicle stands still (0, backwards, beyond what it
+    # keeps, not a number) that is not refused, or refused only after the build or the
+    # station started, or without saying why.
+    def test_speed_that_passes_no_track_is_refused_before_anything_starts(self):
+        for speed in ["0", "0.0", "-40", "10001", "fast"]:
+            with self.subTest(speed=speed):
+                code, output = self.run_script("--duration", "5", "--speed", speed)
+                self.assertEqual(code, 2, output)
+                self.assertEqual(output, "scripts/run: --speed %s: the simulated vehicle would "
+                                 "stand still and pass no track, so no image could be served; "
+                                 "give a speed above 0 and up to 10000 km/h\n" % speed)
+        for made in ["release", "station", "station-data"]:
+            self.assertFalse(os.path.exists(os.path.join(self.clone, "build", made)), made)
+        self.assertEqual(self.station_processes(), [])
+
 
 if __name__ == "__main__":
     unittest.main()
