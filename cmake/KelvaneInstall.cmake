@@ -22,8 +22,8 @@ foreach(tag en-us de-de es-es pt-br zh-cn)
         DESTINATION .)
 endforeach()
 
-# The configuration the station runs on: the image geometry of the Part's defaults, the
-# camera's exposure, the serial ports of the two cameras, and AVI recording allowed (it
+# The configuration the station runs on: the default image geometry (96 PPI, 24-inch images),
+# the camera's exposure, the serial ports of the two cameras, and AVI recording allowed (it
 # happens only once the operator also switches it on in the options). The reader takes the
 # file to begin and end with the root element's tags exactly, so nothing follows the end tag.
 set(KELVANE_STATION_XML [=[

@@ -564,7 +564,8 @@ mil_int library::dig_inquire(mil_id digitizer, mil_int inquiry)
 double library::dig_inquire_double(mil_id digitizer, mil_int inquiry)
 {
     std::lock_guard guard(lock_);
-    if (find<digitizer_object>(digitizer) == nullptr) {
+    const digitizer_object* d = find<digitizer_object>(digitizer);
+    if (d == nullptr) {
         set_error(error_invalid_id, "dig_inquire");
         return 0.0;
     }
@@ -573,7 +574,24 @@ double library::dig_inquire_double(mil_id digitizer, mil_int inquiry)
         return 0.0;
     }
     set_error(error_none, "dig_inquire");
-    return frame_rate_.load();
+    if (frame_rate_set_.load()) {
+        return frame_rate_.load();
+    }
+    return delivered_rate(*d);
+}
+
+// The frames per second the camera really delivered in the digitizer's latest grab (up to now
+// while it grabs), whatever paced it: the vehicle, a free run or a test's grants. A recording
+// given this rate spans the time its frames took. 0 before the first grab.
+double library::delivered_rate(const digitizer_object& d)
+{
+    if (!d.grabbed) {
+        return 0.0;
+    }
+    const auto end = d.grab_stop.value_or(std::chrono::steady_clock::now());
+    const double seconds = std::chrono::duration<double>(end - d.grab_start).count();
+    const auto frames = static_cast<double>(d.frames->load() - d.frames_at_start);
+    return seconds > 0.0 ? frames / seconds : 0.0;
 }
 
 bool library::dig_inquire_feature(mil_id digitizer, std::wstring_view name, double* out)
@@ -630,6 +648,10 @@ void library::start_engine(mil_id digitizer, const mil_id* buffers, mil_int coun
         set_error(error_argument, "dig_process");
         return;
     }
+    d->grabbed = true;
+    d->grab_start = std::chrono::steady_clock::now();
+    d->frames_at_start = d->frames->load();
+    d->grab_stop.reset();
     d->engine = std::make_unique<grab_engine>(*this, digitizer, d->gate, d->frames,
                                               std::move(slots), hook, user);
     set_error(error_none, "dig_process");
@@ -651,7 +673,14 @@ void library::dig_stop(mil_id digitizer)
             return;
         }
     }
+    // Joined: no frame of this grab is filled from here on.
     engine.reset();
+    {
+        std::lock_guard guard(lock_);
+        if (digitizer_object* d = find<digitizer_object>(digitizer); d != nullptr) {
+            d->grab_stop = std::chrono::steady_clock::now();
+        }
+    }
     follow_grabbing();
     set_error(error_none, "dig_process");
 }
@@ -964,9 +993,16 @@ void library::reset()
     error_print_.store(true);
     pumped_.store(false);
     frame_rate_.store(20.0);
+    frame_rate_set_.store(false);
     temperature_.store(38.5);
     compression_.store(true);
     clear_call_log();
+}
+
+void library::set_frame_rate(double rate)
+{
+    frame_rate_.store(rate);
+    frame_rate_set_.store(true);
 }
 
 void library::set_pacing(bool pumped)

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -101,7 +102,7 @@ class library
     void fail_buffer_allocations(std::uint32_t count);
     void unmapped_buffer_allocations(std::uint32_t count);
     void set_temperature(double celsius) { temperature_.store(celsius); }
-    void set_frame_rate(double rate) { frame_rate_.store(rate); }
+    void set_frame_rate(double rate);
     void set_compression_available(bool available) { compression_.store(available); }
     std::uint64_t frames_grabbed(mil_id digitizer);
     void log(std::string op, std::vector<std::int64_t> args, std::wstring text = {});
@@ -146,6 +147,12 @@ class library
         std::shared_ptr<frame_gate> gate;
         std::shared_ptr<std::atomic<std::uint64_t>> frames;
         std::unique_ptr<grab_engine> engine;
+        // The latest grab, whose frames per second the frame-rate inquiry reports: when it
+        // started, the frame count then, and when it stopped (still grabbing while unset).
+        bool grabbed = false;
+        std::chrono::steady_clock::time_point grab_start{};
+        std::uint64_t frames_at_start = 0;
+        std::optional<std::chrono::steady_clock::time_point> grab_stop;
     };
     struct display_object
     {
@@ -177,6 +184,7 @@ class library
     void refresh_display(const display_object& d, refresh_list& out);
     static void run_refresh(const refresh_list& list);
     void free_buffer_locked(mil_id buffer);
+    static double delivered_rate(const digitizer_object& d);
     void start_engine(mil_id digitizer, const mil_id* buffers, mil_int count, hook_function hook,
                       void* user);
     std::unique_ptr<grab_engine> take_engine(mil_id digitizer, bool& refused);
@@ -204,6 +212,8 @@ class library
     std::atomic<bool> error_print_{true};
     std::atomic<bool> pumped_{false};
     std::atomic<double> frame_rate_{20.0};
+    // Set by set_frame_rate: what the frame-rate inquiry reports instead of the measured rate.
+    std::atomic<bool> frame_rate_set_{false};
     std::atomic<double> temperature_{38.5};
     std::atomic<bool> compression_{true};
     // Serialises follow_grabbing, so the last start or stop decides whether the vehicle moves.

@@ -53,8 +53,10 @@ void start_vehicle(double km_per_hour, double lines_per_inch);
 void stop_vehicle();
 
 // Knobs: extra bytes per buffer row; the next n buffer allocations fail; the next n buffer
-// allocations get no host address; what the temperature, frame-rate and capability inquiries
-// report.
+// allocations get no host address; what the temperature and capability inquiries report; the
+// free-running pace (frames per second, 0 as fast as possible), which the frame-rate inquiry
+// then reports as well. Until set_frame_rate is called (after a reset), the frame-rate inquiry
+// reports the frames per second that the digitizer's latest grab really delivered.
 void set_pitch_padding(std::uint32_t bytes);
 void fail_buffer_allocations(std::uint32_t count);
 void unmapped_buffer_allocations(std::uint32_t count);

@@ -134,6 +134,33 @@ TEST_F(ImagingGrabTest, FillsBuffersInArrayOrderCyclically)
     }
 }
 
+// Catches a frame-rate inquiry that answers a fixed figure instead of the frames per second
+// the camera delivered in its latest grab (a recording given it would not span the grab's time),
+// and one that goes on changing after the grab stopped.
+TEST_F(ImagingGrabTest, FrameRateIsWhatTheLatestGrabDelivered)
+{
+    using clock = std::chrono::steady_clock;
+    const auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const auto rate = [this] {
+        return dig_inquire_double(digitizer_, digitizer_inquire_frame_rate);
+    };
+    make_ring(4);
+    EXPECT_EQ(rate(), 0.0) << "no frame delivered yet";
+    const auto before_start = clock::now();
+    start();
+    const auto after_start = clock::now();
+    sim::pump(digitizer_, 30);
+    ASSERT_TRUE(sim::wait_pumped(digitizer_, generous));
+    const auto before_stop = clock::now();
+    stop();
+    const auto after_stop = clock::now();
+    const double delivered = rate();
+    EXPECT_GE(delivered, 30 / seconds(after_stop - before_start));
+    EXPECT_LE(delivered, 30 / seconds(before_stop - after_start));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(rate(), delivered) << "a stopped grab keeps its rate";
+}
+
 // Hook calls must never overlap, and a buffer must not change while its own hook runs.
 TEST_F(ImagingGrabTest, HookCallsAreSerialAndTheirBufferStaysPut)
 {

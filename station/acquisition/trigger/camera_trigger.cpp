@@ -135,3 +135,8 @@ std::uint16_t camera_trigger::read_counter(std::uint32_t i)
     read_counter(i, value);
     return value;
 }
+
+int camera_trigger::set_counter_constant(std::uint8_t, std::uint8_t, std::uint32_t)
+{
+    return 0;
+}

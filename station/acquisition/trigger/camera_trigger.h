@@ -34,6 +34,9 @@ class camera_trigger
     // refuses gives failed_read_value and false, so that no position is made from it.
     bool read_counter(std::uint32_t i, std::uint16_t& value);
     std::uint16_t read_counter(std::uint32_t i);
+    // Takes a counter, a constant's slot and a value but programs nothing: it touches no board
+    // (a closed board is not opened) and gives 0. Nothing in the station calls it.
+    int set_counter_constant(std::uint8_t counter, std::uint8_t slot, std::uint32_t value);
     bool is_open() const { return handle_ != closed; }
 
   private:

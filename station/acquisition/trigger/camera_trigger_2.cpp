@@ -66,6 +66,15 @@ std::uint32_t camera_trigger_2::read_counter_3_4()
     return read_counter(2) | static_cast<std::uint32_t>(read_counter(3)) << 16;
 }
 
+int camera_trigger_2::set_counter_constant(std::uint8_t counter, std::uint8_t slot,
+                                           std::uint32_t value)
+{
+    int result = 0;
+    trigger_global::call(
+        [&](camera_trigger& t) { result = t.set_counter_constant(counter, slot, value); });
+    return result;
+}
+
 std::int32_t camera_trigger_2::count_3_4(const counter_sample& sample) const
 {
     return pair(sample, 2);

@@ -24,6 +24,8 @@ class camera_trigger_2
     void reopen();
     std::uint16_t read_counter(std::uint32_t i);
     std::uint32_t read_counter_3_4();
+    // camera_trigger::set_counter_constant under the lock: 0, and no board is touched.
+    int set_counter_constant(std::uint8_t counter, std::uint8_t slot, std::uint32_t value);
 
     // The frame count (counters 3 and 4).
     std::int32_t count_3_4(const counter_sample& sample) const;

@@ -1,22 +1,36 @@
 #include "station/core/geometry/encoder_settings.h"
 
-#include <limits>
+#include <utility>
 
 namespace {
 
 constinit encoder_settings the_encoder_settings;
 
-constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
-
-bool usable(std::int64_t ppi, std::int64_t inches, std::int64_t factor)
+std::string text(std::int64_t value)
 {
-    if (ppi <= 0 || inches <= 0 || factor <= 0)
-        return false;
+    return std::to_string(value);
+}
+
+// Empty when the geometry lies inside the ranges, else the first value refused and why.
+std::string refusal_of(std::int64_t ppi, std::int64_t inches, std::int64_t factor)
+{
+    using s = encoder_settings;
+    if (factor < 1 || factor > s::max_res_reduction_factor)
+        return "ResReductionFactor " + text(factor) + " is outside 1 to " +
+               text(s::max_res_reduction_factor);
     const std::int64_t lines_per_inch = ppi / factor;
-    return lines_per_inch / 16 >= 1 && lines_per_inch <= encoder_settings::max_lines_per_inch &&
-           lines_per_inch * inches <= int32_max &&
-           lines_per_inch * 120 <= int32_max &&
-           lines_per_inch * inches >= encoder_settings::min_image_lines;
+    if (lines_per_inch < s::min_lines_per_inch || lines_per_inch > s::max_lines_per_inch)
+        return "PPI " + text(ppi) + " with ResReductionFactor " + text(factor) + " gives " +
+               text(lines_per_inch) + " lines per inch, outside " + text(s::min_lines_per_inch) +
+               " to " + text(s::max_lines_per_inch);
+    const std::int64_t image_lines = lines_per_inch * inches;
+    if (inches > s::max_image_inches)
+        return "ImageInches " + text(inches) + " is more than " + text(s::max_image_inches) +
+               " (an image of " + text(image_lines) + " lines)";
+    if (image_lines < s::min_image_lines)
+        return "ImageInches " + text(inches) + " gives " + text(image_lines) +
+               " image lines, fewer than " + text(s::min_image_lines);
+    return {};
 }
 
 } // namespace
@@ -27,10 +41,14 @@ encoder_settings& encoder_settings::global()
 }
 
 bool encoder_settings::assign(std::int32_t ppi, std::int32_t image_inches, bool standard,
-                              std::int32_t res_reduction_factor)
+                              std::int32_t res_reduction_factor, std::string* refusal)
 {
     set_standard(standard);
-    if (!usable(ppi, image_inches, res_reduction_factor)) {
+    std::string why = refusal_of(ppi, image_inches, res_reduction_factor);
+    const bool accepted = why.empty();
+    if (refusal)
+        *refusal = std::move(why);
+    if (!accepted) {
         ppi_ = default_ppi;
         image_inches_ = default_image_inches;
         res_reduction_factor_ = default_res_reduction_factor;

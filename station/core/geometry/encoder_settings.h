@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class encoder_settings
 {
@@ -12,22 +13,29 @@ class encoder_settings
     static constexpr std::uint32_t default_ppi = 96;
     static constexpr std::uint32_t default_image_inches = 24;
     static constexpr std::uint32_t default_res_reduction_factor = 1;
-    // Fewer lines would not make a usable image.
-    static constexpr std::int32_t min_image_lines = 128;
-    // The track ring and the grab ring are sized for at most this many lines per inch.
+    // At least one line per sixteenth of an inch, the unit of every host position; at most what
+    // the track ring and the grab ring are sized for.
+    static constexpr std::int32_t min_lines_per_inch = 16;
     static constexpr std::int32_t max_lines_per_inch = 96;
+    // Up to eight encoder pulses to one camera line.
+    static constexpr std::int32_t max_res_reduction_factor = 8;
+    // Fewer lines would not make one frame of the set-up image.
+    static constexpr std::int32_t min_image_lines = 128;
+    // Twice the 24-inch image the host is served. The rail display keeps a square buffer as
+    // wide as the image is tall (4,608 lines at most: 21 MB), and such an image lies far
+    // inside half the track ring (300 feet), so that it can always be cut whole.
+    static constexpr std::int32_t max_image_inches = 48;
 
     constexpr encoder_settings() = default;
 
     // The process-wide record.
     static encoder_settings& global();
 
-    // Sets all four fields from the configuration. A geometry that would break the derived
-    // values (a zero factor, fewer than one line per sixteenth, fewer than 128 image lines,
-    // or a product that overflows) is refused: PPI, ImageInches and ResReductionFactor then
-    // take their defaults; Standard is kept. False when the defaults were taken.
+    // Sets all four fields from the configuration. A geometry outside the ranges above is
+    // refused: PPI, ImageInches and ResReductionFactor then take their defaults, Standard is
+    // kept, the result is false and *refusal (when given) names the first value refused.
     bool assign(std::int32_t ppi, std::int32_t image_inches, bool standard,
-                std::int32_t res_reduction_factor);
+                std::int32_t res_reduction_factor, std::string* refusal = nullptr);
 
     // Signed 32-bit, truncated toward zero.
     std::int32_t lines_per_inch() const;

@@ -1,6 +1,8 @@
 #include "station/ui/app/CKelvaneApp.h"
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 #include <QString>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include "station/core/config/KelvaneXML.h"
 #include "station/core/folders/file_system.h"
 #include "station/core/geometry/encoder_settings.h"
+#include "station/core/log/system_logger.h"
 #include "station/core/registry/registry.h"
 #include "station/ui/app/instance_lock.h"
 #include "station/ui/app/shutdown_signals.h"
@@ -46,7 +49,19 @@ void CKelvaneApp::read_image_geometry(const std::filesystem::path& config)
     const std::int32_t image_inches = xml.image_inches();
     const bool standard = xml.standard();
     const std::int32_t factor = xml.res_reduction_factor();
-    encoder_settings::global().assign(ppi, image_inches, standard, factor);
+    std::string refusal;
+    if (encoder_settings::global().assign(ppi, image_inches, standard, factor, &refusal))
+        return;
+    // A geometry past the ranges would exhaust memory or break the derived values; the
+    // station runs on the defaults, and the operator learns which value to mend, once.
+    using settings = encoder_settings;
+    const std::string text = "Image geometry of " + config.string() + " refused: " + refusal +
+                             "; the defaults PPI " + std::to_string(settings::default_ppi) +
+                             ", ImageInches " + std::to_string(settings::default_image_inches) +
+                             " and ResReductionFactor " +
+                             std::to_string(settings::default_res_reduction_factor) + " are used";
+    system_logger().log_error(text.c_str());
+    std::fprintf(stderr, "kelvane: %s\n", text.c_str());
 }
 
 bool CKelvaneApp::InitInstance(int argc, const char* const* argv)

@@ -35,7 +35,8 @@ class CKelvaneApp
     };
     static words read_words(const var_szCmdLineInfo& line);
     // Fills the image geometry from the configuration file's Encoder section (its defaults
-    // when the section or the file is missing).
+    // when the section or the file is missing, or when the geometry is refused: then one
+    // error naming the value goes to the session log and to standard error).
     static void read_image_geometry(const std::filesystem::path& config);
 
   private:

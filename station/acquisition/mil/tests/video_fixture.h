@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "station/acquisition/mil/tests/camera_system_fixture.h"
 #include "station/acquisition/mil/video_settings.h"
 #include "station/core/folders/file_system_imp.h"
@@ -22,10 +22,8 @@ class video_fixture : public camera_system_fixture
   protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane_mil_video_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
+        folder_.emplace("kelvane_mil_video");
+        dir_ = folder_->path();
         std::filesystem::create_directories(dir_ / "config");
         std::filesystem::create_directories(dir_ / "qstor");
         std::filesystem::create_directories(dir_ / "prog");
@@ -44,11 +42,12 @@ class video_fixture : public camera_system_fixture
         video_settings::set_compress(true);
         folders_.reset();
         ::unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(dir_);
+        folder_.reset();
     }
 
     std::filesystem::path avi_dir() const { return dir_ / "qstor" / "QuorinData" / "avi"; }
 
+    std::optional<scoped_test_folder> folder_;
     std::filesystem::path dir_;
     std::unique_ptr<locked_global<file_system_imp>> folders_;
 };

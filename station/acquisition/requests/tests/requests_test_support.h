@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "station/core/globals/locked_global.h"
 #include "station/core/log/log_clock.h"
 #include "station/core/log/system_logger_imp.h"
@@ -29,14 +29,8 @@ class temp_dir_test : public testing::Test
   protected:
     void SetUp() override
     {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane_requests_" + std::to_string(::getpid()) + "_" + name);
-        std::filesystem::remove_all(dir_);
+        folder_.emplace("kelvane_requests");
+        dir_ = folder_->path();
         std::filesystem::create_directories(dir_ / "config");
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     }
@@ -44,7 +38,7 @@ class temp_dir_test : public testing::Test
     {
         log_.reset();
         ::unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(dir_);
+        folder_.reset();
     }
 
     // Declares the process-wide session log for the rest of the test.
@@ -72,6 +66,7 @@ class temp_dir_test : public testing::Test
         return text.str();
     }
 
+    std::optional<scoped_test_folder> folder_;
     std::filesystem::path dir_;
     steady_log_clock clock_;
     std::unique_ptr<locked_global<system_logger_imp>> log_;

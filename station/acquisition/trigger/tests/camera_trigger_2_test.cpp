@@ -149,10 +149,74 @@ TEST_F(CameraTriggerFacadeTest, SamplesAndProgrammingNeverInterleave)
     }
 }
 
+struct constant_case
+{
+    std::string name;
+    std::uint8_t counter;
+    std::uint8_t slot;
+    std::uint32_t value;
+};
+
+// Test output names the row, not its bytes.
+void PrintTo(const constant_case& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class CameraTriggerConstantTest : public trigger_fixture,
+                                  public testing::WithParamInterface<constant_case>
+{
+};
+
+// Catches the constant setter opening, resetting or reprogramming the board (the counters
+// must go on counting as the last configure left them) or giving anything but 0.
+TEST_P(CameraTriggerConstantTest, TouchesNoBoardAndGivesZero)
+{
+    const constant_case& c = GetParam();
+    camera_trigger_2 trigger;
+    EXPECT_EQ(trigger.set_counter_constant(c.counter, c.slot, c.value), 0);
+    EXPECT_TRUE(board().calls().empty()) << "a board not yet used stays unopened";
+
+    trigger.configure(128, 10);
+    board().move_encoder(500);
+    board().add_frame_pulses(2);
+    counter_sample before;
+    ASSERT_TRUE(trigger.read_counters(before));
+    board().clear_calls();
+    EXPECT_EQ(trigger.set_counter_constant(c.counter, c.slot, c.value), 0);
+    EXPECT_TRUE(board().calls().empty());
+    board().move_encoder(20);
+    counter_sample after;
+    ASSERT_TRUE(trigger.read_counters(after));
+    EXPECT_EQ(trigger.encoder_position(after, nullptr),
+              trigger.encoder_position(before, nullptr) + 20);
+    EXPECT_EQ(trigger.count_3_4(after), trigger.count_3_4(before));
+}
+
+const std::vector<constant_case> constant_cases = {
+    {"TriggerPeriod", 5, 0, 488},
+    {"EncoderCleared", 7, 1, 0},
+    {"FullCount", 9, 1, 0xFFFFFFFFu},
+    {"NoSuchCounter", 0xFF, 0xFF, 0x80000000u},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CameraTriggerConstantTest, testing::ValuesIn(constant_cases),
+                         [](const auto& info) { return info.param.name; });
+
+// Catches the constant setter trying to open a missing board.
+TEST_F(CameraTriggerFacadeTest, ConstantSetterLeavesAMissingBoardAlone)
+{
+    board().set_present(false);
+    camera_trigger_2 trigger;
+    EXPECT_EQ(trigger.set_counter_constant(1, 0, 128), 0);
+    EXPECT_TRUE(board().calls().empty());
+}
+
 // Catches facades that crash or invent readings when the process declares no trigger.
 TEST(CameraTriggerNoGlobalTest, ReadsZerosWithoutTrigger)
 {
     camera_trigger_2 trigger;
+    EXPECT_EQ(trigger.set_counter_constant(5, 0, 488), 0);
     trigger.configure(128, 10);
     counter_sample s;
     s.values.fill(4);

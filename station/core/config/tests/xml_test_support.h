@@ -3,24 +3,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include "platform/files/tests/scoped_test_folder.h"
 
 class xml_file_test : public testing::Test
 {
   protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane_xml_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        folder_.emplace("kelvane_xml");
+        dir_ = folder_->path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override { folder_.reset(); }
 
     std::string write(const std::string& text, const char* name = "Kelvane.xml") const
     {
@@ -29,5 +27,6 @@ class xml_file_test : public testing::Test
         return path.string();
     }
 
+    std::optional<scoped_test_folder> folder_;
     std::filesystem::path dir_;
 };

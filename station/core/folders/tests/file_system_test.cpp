@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/os/tests/unprivileged_child.h"
 #include "station/core/folders/file_system.h"
 #include "station/core/folders/file_system_imp.h"
@@ -24,19 +26,18 @@ class FileSystemTest : public testing::Test
   protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane_folders_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
+        folder_.emplace("kelvane_folders");
+        dir_ = folder_->path();
         for (const char* vol : {"sys", "d", "e", "f"})
             std::filesystem::create_directories(dir_ / vol);
         std::filesystem::create_directories(dir_ / "e" / "prog");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override { folder_.reset(); }
 
     std::filesystem::path vol(const char* name) const { return dir_ / name; }
     std::filesystem::path program() const { return dir_ / "e" / "prog" / "Kelvane"; }
 
+    std::optional<scoped_test_folder> folder_;
     std::filesystem::path dir_;
 };
 

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "station/core/log/log_clock.h"
 #include "station/core/log/tests/recording_sink.h"
 
@@ -42,17 +42,15 @@ class temp_folder_test : public testing::Test
   protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane_log_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
+        folder_.emplace("kelvane_log");
+        dir_ = folder_->path();
         std::filesystem::create_directories(dir_ / "config");
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     }
     void TearDown() override
     {
         ::unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(dir_);
+        folder_.reset();
     }
 
     static std::string read_file(const std::filesystem::path& path)
@@ -63,5 +61,6 @@ class temp_folder_test : public testing::Test
         return text.str();
     }
 
+    std::optional<scoped_test_folder> folder_;
     std::filesystem::path dir_;
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "platform/files/tests/scoped_test_folder.h"
 
 extern char** environ;
 
@@ -131,10 +134,8 @@ class ProgramTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                ("kelvane_program_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(root_);
+        folder_.emplace("kelvane_program");
+        root_ = folder_->path();
         for (const char* sub : {"station", "data", "config", "runtime"})
             fs::create_directories(root_ / sub);
         fs::permissions(root_ / "runtime", fs::perms::owner_all);
@@ -147,7 +148,7 @@ class ProgramTest : public ::testing::Test
     void TearDown() override
     {
         host_.reset();
-        fs::remove_all(root_);
+        folder_.reset();
     }
     fs::path station() const { return root_ / "station"; }
     fs::path data() const { return root_ / "data" / "QuorinData"; }
@@ -227,6 +228,7 @@ class ProgramTest : public ::testing::Test
         expect_host("expect start_acquisition_ack value=0 timeout=20");
     }
 
+    std::optional<scoped_test_folder> folder_;
     fs::path root_;
     std::unique_ptr<child> host_;
 };

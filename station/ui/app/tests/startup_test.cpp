@@ -121,39 +121,89 @@ struct geometry_case
     std::uint32_t inches;
     bool standard;
     std::uint32_t factor;
+    const char* refusal; // null: the geometry is taken without a word
 };
 
 class GeometryTest : public StartupTest, public ::testing::WithParamInterface<geometry_case>
 {
 };
 
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 // Catches geometry taken from a section other than Encoder, defaults other than 96/24/true/1
-// for a missing section or file, and fields read into each other's places.
+// for a missing section or file, fields read into each other's places, and a geometry that
+// would exhaust memory taken as it stands, or refused without one message (in the session log
+// and on standard error) that names the value and the defaults used instead.
 TEST_P(GeometryTest, ReadFromTheEncoderSection)
 {
     const geometry_case& c = GetParam();
+    start_session_log();
     encoder_settings::global().assign(64, 30, false, 2);
     if (c.xml)
         write_config(c.xml);
+    testing::internal::CaptureStderr();
     CKelvaneApp::read_image_geometry(file_system().config_path());
+    const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(encoder_settings::global().ppi(), c.ppi);
     EXPECT_EQ(encoder_settings::global().image_inches(), c.inches);
     EXPECT_EQ(encoder_settings::global().standard(), c.standard);
     EXPECT_EQ(encoder_settings::global().res_reduction_factor(), c.factor);
+
+    const std::string log = session_log_text();
+    if (!c.refusal) {
+        EXPECT_EQ(count_of(log, "Image geometry"), 0u) << log;
+        EXPECT_EQ(errors, "");
+        return;
+    }
+    const std::string text = "Image geometry of " + file_system().config_path().string() +
+                             " refused: " + c.refusal +
+                             "; the defaults PPI 96, ImageInches 24 and ResReductionFactor 1 "
+                             "are used";
+    EXPECT_EQ(count_of(log, "Error: " + text + "\r\n"), 1u) << log;
+    EXPECT_EQ(count_of(log, "Image geometry"), 1u) << log;
+    EXPECT_EQ(errors, "kelvane: " + text + "\n");
 }
+
+std::string encoder(const char* ppi, const char* inches, const char* factor)
+{
+    return std::string("<Kelvane><Encoder><PPI>") + ppi + "</PPI><ImageInches>" + inches +
+           "</ImageInches><Standard>F</Standard><ResReductionFactor>" + factor +
+           "</ResReductionFactor></Encoder></Kelvane>";
+}
+
+const std::string tallest = encoder("96", "48", "1");
+const std::string hundred_thousand_inches = encoder("96", "100000", "1");
+const std::string zero_factor = encoder("96", "24", "0");
+const std::string more_lines_than_the_rings_hold = encoder("384", "24", "1");
+const std::string factor_above_eight = encoder("864", "24", "9");
 
 INSTANTIATE_TEST_SUITE_P(
     Files, GeometryTest,
     ::testing::ValuesIn(std::vector<geometry_case>{
-        {"NoFile", nullptr, 96, 24, true, 1},
+        {"NoFile", nullptr, 96, 24, true, 1, nullptr},
         {"NoEncoderSection",
          "<Kelvane><Video><Enable>true</Enable></Video><Camera><ExposureTime>20</ExposureTime>"
          "</Camera></Kelvane>",
-         96, 24, true, 1},
+         96, 24, true, 1, nullptr},
         {"EncoderSection",
          "<Kelvane><Encoder><PPI>32</PPI><ImageInches>16</ImageInches><Standard>F</Standard>"
          "<ResReductionFactor>1</ResReductionFactor></Encoder></Kelvane>",
-         32, 16, false, 1},
+         32, 16, false, 1, nullptr},
+        {"TallestImage", tallest.c_str(), 96, 48, false, 1, nullptr},
+        {"HundredThousandInches", hundred_thousand_inches.c_str(), 96, 24, false, 1,
+         "ImageInches 100000 is more than 48 (an image of 9600000 lines)"},
+        {"ZeroFactor", zero_factor.c_str(), 96, 24, false, 1,
+         "ResReductionFactor 0 is outside 1 to 8"},
+        {"MoreLinesThanTheRingsHold", more_lines_than_the_rings_hold.c_str(), 96, 24, false, 1,
+         "PPI 384 with ResReductionFactor 1 gives 384 lines per inch, outside 16 to 96"},
+        {"FactorAboveEight", factor_above_eight.c_str(), 96, 24, false, 1,
+         "ResReductionFactor 9 is outside 1 to 8"},
     }),
     [](const auto& info) { return std::string(info.param.name); });
 

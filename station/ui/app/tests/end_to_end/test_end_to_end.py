@@ -212,14 +212,18 @@ class EndToEndTest(unittest.TestCase):
                 return bool(lines)
         return False
 
-    # Catches a run form (0x1B10) that is not served like the acquisition it starts, and AVI
-    # files that a standard reader does not take: both rails are recorded while recording is on.
+    # Catches a run form (0x1B10) that is not served like the acquisition it starts, AVI files
+    # that a standard reader does not take (both rails are recorded while recording is on), and
+    # files whose rate is not the frames per second the cameras delivered: each picture stacks
+    # six frames, so a file at that rate lasts a sixth of the acquisition.
     def test_run_form_records_video(self):
         self.start_station(video=True)
         self.log_in(session=7)
         session = "E2E-run"
         self.host.send("start_run", name=session)
+        started = time.monotonic()
         self.host.take("start_run_ack", value=0)
+        acknowledged = time.monotonic()
         position = self.host.wait_for_track(20000)
         sent = self.request_both_rails(100, [position - 12000, position - 11000])
         reports = self.host.reports(sent)
@@ -227,8 +231,10 @@ class EndToEndTest(unittest.TestCase):
         for request_id, (side, at) in sent.items():
             self.assertEqual([r[0] for r in reports[request_id]], ["image_served"])
             check_raw(self, self.station, session, request_id, side, at + 192, origins)
+        stopping = time.monotonic()
         self.host.send("stop_run")
         self.host.take("stop_run_ack")
+        stopped = time.monotonic()
         for rail in ("Left_Rail.avi", "Right_Rail.avi"):
             path = os.path.join(self.station.session_folder("avi", session), rail)
             self.assertTrue(wait_until(lambda: os.path.exists(path), 30), path)
@@ -238,7 +244,14 @@ class EndToEndTest(unittest.TestCase):
             stream = json.loads(probe)["streams"][0]
             self.assertEqual((stream["codec_type"], stream["width"], stream["height"]),
                              ("video", 512, 768), rail)
-            self.assertGreater(int(stream["nb_read_frames"]), 0, rail)
+            pictures = int(stream["nb_read_frames"])
+            self.assertGreater(pictures, 0, rail)
+            numerator, denominator = stream["r_frame_rate"].split("/")
+            duration = pictures * int(denominator) / int(numerator)
+            # The grab runs between the start and the stop, give or take the picture that the
+            # stop cuts short.
+            self.assertGreaterEqual(duration * 6, (stopping - acknowledged) * 0.9, rail)
+            self.assertLessEqual(duration * 6, (stopped - started) * 1.1 + 0.1, rail)
         self.stop_and_close()
 
     # Catches a brief break of the host connection that ends the session or the acquisition:
@@ -398,6 +411,21 @@ class ScriptsRunTest(unittest.TestCase):
 
         code, output = self.run_script("--duration", "4")
         self.assertEqual(code, 0, output[-3000:])
+
+    # Catches a speed at which the simulated vehicle stands still (0, backwards, beyond what it
+    # keeps, not a number) that is not refused, or refused only after the build or the
+    # station started, or without saying why.
+    def test_speed_that_passes_no_track_is_refused_before_anything_starts(self):
+        for speed in ["0", "0.0", "-40", "10001", "fast"]:
+            with self.subTest(speed=speed):
+                code, output = self.run_script("--duration", "5", "--speed", speed)
+                self.assertEqual(code, 2, output)
+                self.assertEqual(output, "scripts/run: --speed %s: the simulated vehicle would "
+                                 "stand still and pass no track, so no image could be served; "
+                                 "give a speed above 0 and up to 10000 km/h\n" % speed)
+        for made in ["release", "station", "station-data"]:
+            self.assertFalse(os.path.exists(os.path.join(self.clone, "build", made)), made)
+        self.assertEqual(self.station_processes(), [])
 
 
 if __name__ == "__main__":
