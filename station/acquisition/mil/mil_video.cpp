@@ -131,7 +131,10 @@ void mil_video::stop()
     if (!is_recording()) {
         return;
     }
-    double rate = imaging::dig_inquire_double(digitizer_, imaging::digitizer_inquire_frame_rate);
+    // The digitizer reports frames a second, and each picture holds six of them: the file's
+    // rate is the pictures a second, so the recording plays as long as the acquisition ran.
+    double rate = imaging::dig_inquire_double(digitizer_, imaging::digitizer_inquire_frame_rate) /
+                  strips_per_picture;
     if (!(rate >= lowest_rate)) {
         rate = lowest_rate;
     }

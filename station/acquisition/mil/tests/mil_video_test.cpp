@@ -132,15 +132,36 @@ INSTANTIATE_TEST_SUITE_P(
                       recording_case{"CompressionUnavailable", true, false, "rawvideo", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A frame rate at or above the floor is kept.
-TEST_F(MilVideoTest, FrameRateAboveTheFloorIsKept)
+struct rate_case
+{
+    const char* name;
+    double frames_per_second;
+    const char* file_rate;
+};
+
+class MilVideoRateTest : public MilVideoTest, public ::testing::WithParamInterface<rate_case>
+{
+};
+
+// Catches a file that claims the cameras' frame rate although each picture holds six frames
+// (it would play six times too fast), and a picture rate under the floor that is kept.
+TEST_P(MilVideoRateTest, FileRateIsPicturesPerSecondFlooredAtFour)
 {
     video_settings::set_create(true);
-    imaging::sim::set_frame_rate(10.0);
+    imaging::sim::set_frame_rate(GetParam().frames_per_second);
     attach();
     record(6);
-    EXPECT_NE(probe(avi_dir() / "Left_Rail.avi").find("r_frame_rate=10/1"), std::string::npos);
+    const std::string info = probe(avi_dir() / "Left_Rail.avi");
+    EXPECT_NE(info.find(std::string("r_frame_rate=") + GetParam().file_rate), std::string::npos)
+        << info;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, MilVideoRateTest,
+                         ::testing::Values(rate_case{"SixtyFramesMakeTenPictures", 60.0, "10/1"},
+                                           rate_case{"TenFramesAreFloored", 10.0, "4/1"},
+                                           rate_case{"NoFramesAreFloored", 0.0, "4/1"},
+                                           rate_case{"FastTrainKeepsItsRate", 330.0, "55/1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Stopping after 8 frames writes one picture; frames 7 and 8 are lost.
 TEST_F(MilVideoTest, IncompletePictureIsNotWritten)

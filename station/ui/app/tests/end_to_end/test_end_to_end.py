@@ -214,8 +214,8 @@ class EndToEndTest(unittest.TestCase):
 
     # Catches a run form (0x1B10) that is not served like the acquisition it starts, AVI files
     # that a standard reader does not take (both rails are recorded while recording is on), and
-    # files whose rate is not the frames per second the cameras delivered: each picture stacks
-    # six frames, so a file at that rate lasts a sixth of the acquisition.
+    # files that do not play as long as the acquisition ran (each picture stacks six of the
+    # frames the cameras delivered).
     def test_run_form_records_video(self):
         self.start_station(video=True)
         self.log_in(session=7)
@@ -250,8 +250,8 @@ class EndToEndTest(unittest.TestCase):
             duration = pictures * int(denominator) / int(numerator)
             # The grab runs between the start and the stop, give or take the picture that the
             # stop cuts short.
-            self.assertGreaterEqual(duration * 6, (stopping - acknowledged) * 0.9, rail)
-            self.assertLessEqual(duration * 6, (stopped - started) * 1.1 + 0.1, rail)
+            self.assertGreaterEqual(duration, (stopping - acknowledged) * 0.9, rail)
+            self.assertLessEqual(duration, (stopped - started) * 1.1 + 0.1, rail)
         self.stop_and_close()
 
     # Catches a brief break of the host connection that ends the session or the acquisition:
