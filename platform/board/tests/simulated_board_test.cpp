@@ -162,6 +162,26 @@ TEST_F(SimulatedBoardTest, LogsEveryCallInOrder)
     EXPECT_TRUE(board().calls().empty());
 }
 
+// Catches a call log switched off that still records, or that stays off for the next test
+// (power-on turns it on again); the counters count on while it is off.
+TEST_F(SimulatedBoardTest, CallLogCanBeSwitchedOff)
+{
+    const std::uint32_t h = open_and_start(0x157);
+    board().clear_calls();
+    board().set_call_log(false);
+    board().move_encoder(5);
+    EXPECT_EQ(read(h, 7), 5u);
+    EXPECT_TRUE(board().calls().empty());
+    board().set_call_log(true);
+    read(h, 7);
+    EXPECT_EQ(board().calls().size(), 1u);
+    board().set_call_log(false);
+    board().power_on();
+    std::uint32_t again = 0;
+    PCI482_Open(0, &again);
+    EXPECT_EQ(board().calls(), (std::vector<board_call>{{"PCI482_Open", {0}}}));
+}
+
 // Catches a call log that grows without bound over a long simulated run.
 TEST_F(SimulatedBoardTest, CallLogKeepsLatestCalls)
 {
