@@ -209,7 +209,8 @@ class session_station : public acq_target, public report_target
     std::map<std::uint32_t, std::size_t> reports_;
 };
 
-// The settings and the encoder every input starts from.
+// The settings every input starts from, and the two track rings, made once: a ring's memory
+// is mapped and touched only once per process, and each input resets it.
 struct station_settings
 {
     station_settings()
@@ -222,6 +223,19 @@ struct station_settings
     }
 };
 
+struct track_rings
+{
+    station_settings settings;
+    test_grabber first;
+    test_grabber second;
+};
+
+track_rings& rings()
+{
+    static track_rings made;
+    return made;
+}
+
 // One input's station, on its own data volume in the scratch folder.
 class session_world
 {
@@ -231,7 +245,8 @@ class session_world
         simulated_board::instance().power_on();
         camera_trigger_2().configure(frame_lines, 10);
         frame_.resize({img_file_header::image_width, frame_lines});
-        for (auto [ring, proxy] : {std::pair{&first_ring_, &first_}, {&second_ring_, &second_}}) {
+        for (auto [ring, proxy] :
+             {std::pair{&rings().first, &first_}, {&rings().second, &second_}}) {
             ring->set_ppi(ppi);
             ring->reset();
             proxy->set_target(ring);
@@ -299,8 +314,6 @@ class session_world
     std::filesystem::path volume_ = volume();
     locked_global<file_system_imp> folders_{files::volume_list{{"QSTOR", volume_}},
                                             fuzz::scratch_folder() / "bin" / "Kelvane"};
-    test_grabber first_ring_;
-    test_grabber second_ring_;
     proxy_grabber first_;
     proxy_grabber second_;
     image_request_server server_;
@@ -316,7 +329,7 @@ class session_world
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static station_settings settings;
+    rings();
     fuzz::chunk_registry();
     session_world world;
     static constexpr std::int32_t moves[] = {encoder_per_frame, -encoder_per_frame, 0};
