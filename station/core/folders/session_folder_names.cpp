@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/files/bounded_path.h"
 #include "platform/files/folder_name.h"
@@ -43,6 +44,19 @@ void write_marker(const std::filesystem::path& folder, std::u16string_view name)
     std::ofstream(folder / marker_name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// The folder below each base that can hold one (an empty base, or one too long, is left out).
+std::vector<std::filesystem::path> below_each(const std::vector<std::filesystem::path>& bases,
+                                              const std::string& folder)
+{
+    std::vector<std::filesystem::path> out;
+    for (const auto& base : bases) {
+        std::filesystem::path joined;
+        if (!base.empty() && files::bounded_join(base, folder, joined))
+            out.push_back(std::move(joined));
+    }
+    return out;
+}
+
 std::u16string owner_of(const std::filesystem::path& folder)
 {
     if (auto marked = read_marker(folder))
@@ -60,10 +74,7 @@ std::string session_folder_names::open(std::u16string_view name,
     const std::string folder =
         known != folder_of_.end() ? known->second : choose(name, bases, max_units);
     const bool spells_name = files::to_utf16(folder) == name;
-    for (const auto& base : bases) {
-        std::filesystem::path joined;
-        if (base.empty() || !files::bounded_join(base, folder, joined))
-            continue;
+    for (const auto& joined : below_each(bases, folder)) {
         std::error_code ec;
         std::filesystem::create_directory(joined, ec);
         if (!spells_name && !read_marker(joined))
@@ -100,10 +111,7 @@ bool session_folder_names::is_free_for(std::u16string_view name, const std::stri
     const auto opened = name_of_.find(folder);
     if (opened != name_of_.end())
         return opened->second == name;
-    for (const auto& base : bases) {
-        std::filesystem::path joined;
-        if (base.empty() || !files::bounded_join(base, folder, joined))
-            continue;
+    for (const auto& joined : below_each(bases, folder)) {
         std::error_code ec;
         const auto type = std::filesystem::symlink_status(joined, ec).type();
         // An entry whose state cannot be read says nothing about whose it is.
