@@ -21,6 +21,8 @@ bool simulated_board::present_from_environment()
 
 void simulated_board::log(const char* function, std::vector<std::int64_t> args)
 {
+    if (!call_log_)
+        return;
     if (calls_.size() == log_capacity)
         calls_.pop_front();
     calls_.push_back({function, std::move(args)});
@@ -198,6 +200,12 @@ void simulated_board::clear_calls()
     calls_.clear();
 }
 
+void simulated_board::set_call_log(bool on)
+{
+    std::lock_guard lock(mutex_);
+    call_log_ = on;
+}
+
 void simulated_board::power_on()
 {
     std::lock_guard lock(mutex_);
@@ -206,4 +214,5 @@ void simulated_board::power_on()
     counters_ = {};
     failing_reads_ = {};
     calls_.clear();
+    call_log_ = true;
 }

@@ -64,6 +64,8 @@ class simulated_board
     void fail_reads(int counter, unsigned times);
     std::vector<board_call> calls() const;
     void clear_calls();
+    // Whether calls are recorded (on at power-on); off lets a test run millions of frames.
+    void set_call_log(bool on);
     // Back to the state of a freshly loaded process: closed, unprogrammed, counts zero, empty
     // call log, presence from the environment.
     void power_on();
@@ -92,4 +94,5 @@ class simulated_board
     std::array<counter_state, counters + 1> counters_{}; // [1..10]; guarded by mutex_
     std::array<unsigned, counters + 1> failing_reads_{}; // [0]: any counter; guarded by mutex_
     std::deque<board_call> calls_;                       // guarded by mutex_
+    bool call_log_ = true;                               // guarded by mutex_
 };

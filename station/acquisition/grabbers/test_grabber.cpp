@@ -56,6 +56,21 @@ std::int64_t floor_mod(std::int64_t a, std::int64_t b)
     return a - floor_div(a, b) * b;
 }
 
+// The hysteresis hands out lines counted back from the lines stored, in 32 bits: the line
+// whose low 32 bits those are, just before the unwrapped count.
+std::int64_t unwrapped_line(std::int32_t line, std::int64_t stored)
+{
+    const auto back = static_cast<std::int32_t>(static_cast<std::uint32_t>(stored) -
+                                                static_cast<std::uint32_t>(line));
+    return stored - back;
+}
+
+// A track position of the slots, in sixteenths of an inch, to its low 32 bits.
+std::uint32_t position_32(double position)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(position));
+}
+
 } // namespace
 
 test_grabber::test_grabber()
@@ -128,13 +143,15 @@ void test_grabber::add_frame(const _matrix_2D& frame)
         view.set_height(frame_lines);
         view.set_pitch(line_bytes);
         view.copy_from(frame);
-        const std::uint32_t stored = frame_count_ * frame_lines * factor_;
+        const auto stored = static_cast<std::int64_t>(frame_count_ * frame_lines * factor_);
         std::uint32_t sum = 0;
-        const line_segment safe = hysteresis_.update(&sum, stored);
+        const line_segment safe = hysteresis_.update(&sum, static_cast<std::uint32_t>(stored));
         // A point is what the hysteresis answers when nothing became safe: it adds no line.
         if (!safe.is_point()) {
-            tracked_lines_ += safe.length();
-            note_safe_lines(safe, stored);
+            const std::int64_t first = unwrapped_line(safe.first(), stored);
+            const std::int64_t last = unwrapped_line(safe.last(), stored);
+            tracked_lines_ += (first < last ? last - first : first - last) + 1;
+            note_safe_lines(std::min(first, last), std::max(first, last), stored);
         }
         bad_lines_ = stored > tracked_lines_ ? stored - tracked_lines_ : 0;
     } else {
@@ -152,16 +169,16 @@ void test_grabber::add_frame(const _matrix_2D& frame)
 // the two lines of its first range); the operator's image offset is calibrated against that
 // lag, so it stays, and in steady forward travel the cut is the one of the stored and
 // tracked line counts.
-void test_grabber::note_safe_lines(const line_segment& safe, std::uint32_t stored)
+void test_grabber::note_safe_lines(std::int64_t first_line, std::int64_t last_line,
+                                   std::int64_t stored)
 {
     const std::int64_t travelled = tracker_.travelled();
     if (!cut_lag_known_) {
-        cut_lag_ = travelled - static_cast<std::int64_t>(tracked_lines_);
+        cut_lag_ = travelled - tracked_lines_;
         cut_lag_known_ = true;
     }
-    const std::int64_t line_less_distance = static_cast<std::int64_t>(stored) - travelled;
-    safe_lines_.add(std::int64_t{safe.min_position()} - line_less_distance,
-                    std::int64_t{safe.max_position()} - line_less_distance,
+    const std::int64_t line_less_distance = stored - travelled;
+    safe_lines_.add(first_line - line_less_distance, last_line - line_less_distance,
                     line_less_distance + cut_lag_);
     safe_lines_.forget_lines_before(oldest_distance());
 }
@@ -203,14 +220,14 @@ std::int32_t test_grabber::check(std::uint32_t line, std::int64_t span) const
 bool test_grabber::cut_start(std::uint32_t line, std::int64_t span, std::int64_t* start) const
 {
     if (tracker_.is_forward()) {
-        const std::int32_t d = tracker_.line_distance(line);
+        const std::int64_t d = tracker_.line_distance_64(line);
         *start = d;
         return d != -1;
     }
-    if (tracker_.line_distance(far_line(line, span)) == -1) {
+    if (tracker_.line_distance_64(far_line(line, span)) == -1) {
         return false;
     }
-    *start = static_cast<std::int64_t>(tracker_.distance_at_line(line)) - span;
+    *start = tracker_.distance_at_line_64(line) - span;
     return true;
 }
 
@@ -326,7 +343,7 @@ void test_grabber::paste_lines(std::uint64_t line, std::uint32_t count, std::int
 
 std::uint32_t test_grabber::frame_count()
 {
-    return frame_count_;
+    return static_cast<std::uint32_t>(frame_count_);
 }
 
 void test_grabber::poll_position()
@@ -340,8 +357,10 @@ bool test_grabber::still_available(std::uint32_t position)
         return false;
     }
     const std::uint32_t line = scaled(position);
-    const auto distance = static_cast<std::uint32_t>(tracker_.distance_at_line(line));
-    if (distance == 0xFFFFFFFFu) {
+    const std::int64_t distance = tracker_.distance_at_line_64(line);
+    // Below 0 lies no stretch of this run (before the first position, or behind where the
+    // run began): whether the request can still come is left to the cut's status.
+    if (distance < 0) {
         return true;
     }
     std::int64_t first = distance;
@@ -380,12 +399,12 @@ std::uint32_t test_grabber::first_position() const
 {
     const double x = static_cast<double>(oldest_frame()) * frame_scale_;
     const double t = std::trunc(x);
-    return static_cast<std::uint32_t>(x > t + 0.001 ? t + 1 : t);
+    return position_32(x > t + 0.001 ? t + 1 : t);
 }
 
 std::uint32_t test_grabber::last_position() const
 {
-    return static_cast<std::uint32_t>(std::trunc(frame_count_ * frame_scale_));
+    return position_32(static_cast<double>(frame_count_) * frame_scale_);
 }
 
 std::uint64_t test_grabber::oldest_slot() const

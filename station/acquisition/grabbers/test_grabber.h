@@ -10,6 +10,10 @@
 // hysteresis handed out when its lines became safe, kept for the ring's span, so lines
 // stored later (a stop, a turn) do not move a stretch already passed. Grey values: 128 a
 // reset ring, 64 a frame stored while simulating, 192 lines the ring no longer holds.
+//
+// Frame and line counts, distances and the hysteresis's lines are unwrapped into 64 bits, so a
+// run of any length cuts alike; the 32-bit values of the slots (counts, host positions) are
+// their low 32 bits, and a host position means the stretch nearest the vehicle.
 #pragma once
 
 #include <atomic>
@@ -80,7 +84,7 @@ class test_grabber : public grabber
     std::uint64_t oldest_frame() const;
     std::int64_t newest_distance() const;
     std::int64_t oldest_distance() const;
-    void note_safe_lines(const line_segment& safe, std::uint32_t stored);
+    void note_safe_lines(std::int64_t first_line, std::int64_t last_line, std::int64_t stored);
     std::int64_t ring_distance(std::int64_t distance) const;
     void log_debug_record(std::int64_t distance, std::int64_t start, std::uint32_t line);
     bool cut(std::int64_t first_line, mem_buf_proxy* image, std::uint32_t width,
@@ -88,11 +92,11 @@ class test_grabber : public grabber
     void paste_lines(std::uint64_t line, std::uint32_t count, std::int32_t row);
 
     std::atomic<std::uint8_t> debug_log_{0};
-    std::uint32_t frame_count_ = 0;
+    std::uint64_t frame_count_ = 0;
     std::atomic<std::uint8_t> simulation_{1};
     std::unique_ptr<clonable_cmd> frame_command_;
-    std::uint32_t tracked_lines_ = 0;
-    std::uint32_t bad_lines_ = 0;
+    std::int64_t tracked_lines_ = 0;
+    std::int64_t bad_lines_ = 0;
     VTracker tracker_;
     PosHyster hysteresis_;
     // How far the cut stays behind the line the hysteresis names (see note_safe_lines);

@@ -8,16 +8,7 @@
 
 namespace {
 
-// Position arithmetic wraps around in 32 bits instead of overflowing.
-std::int32_t plus(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-std::int32_t minus(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
+constexpr std::int64_t half_band = PosHyster::dead_band / 2;
 
 // The encoder position from a fresh sample; false when a counter could not be read, since a
 // read that fails gives 3 in place of the count and would look like a jump of the vehicle.
@@ -32,16 +23,35 @@ bool read_position(std::uint32_t* sum, std::int32_t& position)
     return true;
 }
 
-line_segment dead_band_around(std::int32_t position)
+// The unwrapped position whose low 32 bits are value, nearest to near.
+std::int64_t unwrap(std::uint32_t value, std::int64_t near)
 {
-    line_segment window(position);
-    window.resize_around_centre(PosHyster::dead_band);
-    return window;
+    return near + static_cast<std::int32_t>(value - static_cast<std::uint32_t>(near));
+}
+
+// The unwrapped line count whose low 32 bits are value, at or after the last: the lines
+// stored only grow until a reset.
+std::int64_t unwrap_count(std::uint32_t value, std::int64_t last)
+{
+    return last + (value - static_cast<std::uint32_t>(last));
+}
+
+std::int32_t low_32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
 } // namespace
 
-PosHyster::PosHyster() : window_(dead_band_around(0)) {}
+PosHyster::PosHyster()
+{
+    reset();
+}
+
+line_segment PosHyster::window() const
+{
+    return {low_32(window_first_), low_32(window_first_ + dead_band - 1)};
+}
 
 line_segment PosHyster::update(std::uint32_t* sum, std::uint32_t line_count)
 {
@@ -55,52 +65,57 @@ bool PosHyster::poll_direction()
 {
     std::uint32_t sum = 0;
     std::int32_t position = 0;
-    if (!read_position(&sum, position) || !tracker_)
+    if (!read_position(&sum, position))
         return true;
-    return tracker_->update_position(position);
+    // Followed here too, so that a stretch without frames is unwrapped as travel.
+    position_ = unwrap(static_cast<std::uint32_t>(position), position_);
+    return tracker_ ? tracker_->update_position(position) : true;
 }
 
-line_segment PosHyster::take_position(std::int32_t p, std::uint32_t line_count)
+line_segment PosHyster::take_position(std::int32_t position, std::uint32_t line_count)
 {
+    const std::int64_t p = unwrap(static_cast<std::uint32_t>(position), position_);
+    position_ = p;
     if (line_count != no_line_count) {
-        anchor_line_ = static_cast<std::int32_t>(line_count);
+        anchor_line_ = unwrap_count(line_count, anchor_line_);
         anchor_position_ = p;
     }
-    if (window_.contains(p))
+    if (p >= window_first_ && p < window_first_ + dead_band)
         return {};
-    const bool forward = !window_.is_before(p);
-    const bool same_direction = tracker_ ? tracker_->update_position(p) : true;
+    const bool forward = p >= window_first_;
+    const bool same_direction = tracker_ ? tracker_->update_position(position) : true;
 
-    const std::int32_t half = dead_band / 2;
-    std::int32_t a = forward ? plus(safe_, 1) : plus(p, half);
-    std::int32_t b = forward ? minus(p, half) : minus(safe_, 1);
+    std::int64_t a = forward ? safe_ + 1 : p + half_band;
+    std::int64_t b = forward ? p - half_band : safe_ - 1;
     if (!same_direction && a > b)
         std::swap(a, b);
 
     // A line is counted back from the anchor, one line per encoder position.
-    const std::int32_t al = anchor_line_;
-    const std::int32_t ap = anchor_position_;
-    line_segment range;
+    const std::int64_t al = anchor_line_;
+    const std::int64_t ap = anchor_position_;
+    std::int64_t first = 0;
+    std::int64_t last = 0;
     if (forward && ap > a) {
-        range.set_first(std::max(minus(al, minus(ap, a)), 0));
+        first = std::max<std::int64_t>(al - (ap - a), 0);
         const bool b_passed = ap > b;
-        range.set_last(b_passed ? minus(al, minus(ap, b)) : al);
+        last = b_passed ? al - (ap - b) : al;
         safe_ = b_passed ? b : ap;
     } else if (!forward && ap < b) {
-        range.set_first(std::max(minus(al, minus(b, ap)), 0));
+        first = std::max<std::int64_t>(al - (b - ap), 0);
         const bool a_passed = ap < a;
-        range.set_last(a_passed ? minus(al, minus(a, ap)) : al);
+        last = a_passed ? al - (a - ap) : al;
         safe_ = a_passed ? a : ap;
     }
-    if (!range.is_point())
-        window_ = dead_band_around(p);
-    return range;
+    if (first != last)
+        window_first_ = p - half_band;
+    return {low_32(first), low_32(last)};
 }
 
 void PosHyster::reset()
 {
+    position_ = 0;
     anchor_line_ = 0;
     anchor_position_ = 0;
-    window_ = dead_band_around(0);
+    window_first_ = -half_band;
     safe_ = 0;
 }

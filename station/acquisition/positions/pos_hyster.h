@@ -2,6 +2,11 @@
 // range of stored lines that has become safe, with a dead band of 256 positions around the last
 // decision so that jitter at a standstill settles nothing. Called on one camera's
 // frame-processing thread only; it does not lock.
+//
+// The encoder position and the line count are 32-bit values that wrap around on a long run:
+// a position is taken as the nearest one to the last, a line count as the next at or after
+// the last, and both are kept unwrapped in 64 bits; the lines handed out are the low 32 bits
+// of the unwrapped ones.
 #pragma once
 
 #include <cstdint>
@@ -31,15 +36,18 @@ class PosHyster
     bool poll_direction();
     void reset();
 
-    std::int32_t safe_position() const { return safe_; }
-    const line_segment& window() const { return window_; }
+    std::int32_t safe_position() const { return static_cast<std::int32_t>(safe_); }
+    line_segment window() const;
 
   private:
     line_segment take_position(std::int32_t position, std::uint32_t line_count);
 
     VTracker* tracker_ = nullptr;
-    std::int32_t anchor_line_ = 0;
-    std::int32_t anchor_position_ = 0;
-    line_segment window_;
-    std::int32_t safe_ = 0;
+    // The last position read, unwrapped.
+    std::int64_t position_ = 0;
+    std::int64_t anchor_line_ = 0;
+    std::int64_t anchor_position_ = 0;
+    // The dead band, ascending: window_first_ .. window_first_ + dead_band - 1.
+    std::int64_t window_first_ = 0;
+    std::int64_t safe_ = 0;
 };

@@ -4,30 +4,35 @@
 
 namespace {
 
-// |a - b| in unsigned arithmetic: exact for any two positions, never a signed overflow.
-std::uint32_t distance_between(std::int32_t a, std::int32_t b)
-{
-    const auto ua = static_cast<std::uint32_t>(a);
-    const auto ub = static_cast<std::uint32_t>(b);
-    return a > b ? ua - ub : ub - ua;
-}
-
-std::uint32_t magnitude(std::int32_t a)
-{
-    return distance_between(a, 0);
-}
-
-// Truncated toward zero; out of range stops at the nearest end.
-std::int32_t to_i32(double x)
-{
-    if (x >= 2147483647.0)
-        return INT32_MAX;
-    if (x <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(x);
-}
-
 constexpr auto relaxed = std::memory_order_relaxed;
+
+std::int64_t magnitude(std::int64_t a)
+{
+    return a < 0 ? -a : a;
+}
+
+// The signed difference a - b of two 32-bit values on a circle of 2^32: the nearest way from
+// b to a, never a signed overflow.
+std::int32_t wrapped_difference(std::uint32_t a, std::uint32_t b)
+{
+    return static_cast<std::int32_t>(a - b);
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+std::int32_t low_32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+std::int32_t distance_32(std::int64_t distance)
+{
+    return distance == VTracker::no_distance_64 ? VTracker::no_distance : low_32(distance);
+}
 
 } // namespace
 
@@ -50,71 +55,103 @@ VTracker& VTracker::operator=(const VTracker& other)
 
 bool VTracker::update_position(std::int32_t p)
 {
-    const std::int32_t current = position_.load(relaxed);
-    if (p == current)
+    const std::int64_t current = position_.load(relaxed);
+    const std::int32_t step =
+        wrapped_difference(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(current));
+    if (step == 0)
         return true;
-    const bool increasing = p > current;
     if (!started_) {
-        forward_.store(increasing, relaxed);
+        // The first position counts from 0, as the trigger's counters start there.
+        forward_.store(p > 0, relaxed);
         position_.store(p, relaxed);
         distance_ = magnitude(p);
         started_ = true;
         return true;
     }
+    const bool increasing = step > 0;
     bool same_direction = true;
     if (increasing != forward_.load(relaxed)) {
         reversal_ = {current, distance_};
         forward_.store(increasing, relaxed);
         same_direction = false;
     }
-    distance_ += distance_between(p, current);
-    position_.store(p, relaxed);
+    distance_ += magnitude(step);
+    position_.store(current + step, relaxed);
     return same_direction;
+}
+
+std::int64_t VTracker::interpolate_distance_64(std::int64_t x) const
+{
+    const std::int64_t pc = position_.load(relaxed);
+    if (pc == reversal_.position)
+        return no_distance_64;
+    // On a run the distance grows by the positions moved, so the ratio is exactly 1 or -1
+    // and the product stays exact however long the run.
+    const double ratio = static_cast<double>(distance_ - reversal_.distance) /
+                         static_cast<double>(pc - reversal_.position);
+    const double d = static_cast<double>(reversal_.distance) +
+                     static_cast<double>(x - reversal_.position) * ratio;
+    return static_cast<std::int64_t>(std::trunc(d));
+}
+
+std::int64_t VTracker::nearest_position(std::uint32_t x) const
+{
+    const std::int64_t current = position_.load(relaxed);
+    return current + wrapped_difference(x, static_cast<std::uint32_t>(current));
 }
 
 std::int32_t VTracker::interpolate_distance(std::int32_t x) const
 {
-    const double pr = reversal_.position;
-    const double pc = position_.load(relaxed);
-    if (pc == pr)
-        return no_distance;
-    const double dr = reversal_.distance;
-    const double dc = distance_;
-    return to_i32(dr + (dc - dr) * (x - pr) / (pc - pr));
+    return distance_32(interpolate_distance_64(nearest_position(static_cast<std::uint32_t>(x))));
 }
 
-std::int32_t VTracker::position_at(std::uint32_t line) const
+std::int64_t VTracker::vehicle_line() const
 {
-    return static_cast<std::int32_t>(line * step_.load(relaxed));
+    return floor_div(position_.load(relaxed), step_.load(relaxed));
+}
+
+std::int64_t VTracker::position_of_line(std::uint32_t line) const
+{
+    // The line's position in 32 bits, as the encoder counts it, then the one nearest the
+    // vehicle: the stretch is one the vehicle has passed or is about to pass.
+    return nearest_position(line * step_.load(relaxed));
 }
 
 int VTracker::check_line(std::uint32_t line, std::uint32_t margin) const
 {
-    const std::int32_t x = position_at(line);
-    const std::int64_t d = interpolate_distance(x);
-    if (d < static_cast<std::int64_t>(reversal_.distance))
+    const std::int64_t x = position_of_line(line);
+    const std::int64_t d = interpolate_distance_64(x);
+    if (d < reversal_.distance)
         return before_run;
-    if (d > static_cast<std::int64_t>(distance_))
+    if (d > distance_)
         return not_reached;
-    const auto ux = static_cast<std::uint32_t>(x);
-    const auto far_end = static_cast<std::int32_t>(is_forward() ? ux + margin : ux - margin);
-    return interpolate_distance(far_end) > static_cast<std::int64_t>(distance_) ? not_reached
-                                                                                : in_run;
+    const std::int64_t far_end = is_forward() ? x + margin : x - margin;
+    return interpolate_distance_64(far_end) > distance_ ? not_reached : in_run;
+}
+
+std::int64_t VTracker::line_distance_64(std::uint32_t line) const
+{
+    return check_line(line, 0) != in_run ? -1 : distance_at_line_64(line);
+}
+
+std::int64_t VTracker::distance_at_line_64(std::uint32_t line) const
+{
+    return interpolate_distance_64(position_of_line(line));
 }
 
 std::int32_t VTracker::line_distance(std::uint32_t line) const
 {
-    return check_line(line, 0) != in_run ? -1 : interpolate_distance(position_at(line));
+    return low_32(line_distance_64(line));
 }
 
 std::int32_t VTracker::distance_at_line(std::uint32_t line) const
 {
-    return interpolate_distance(position_at(line));
+    return distance_32(distance_at_line_64(line));
 }
 
 std::uint32_t VTracker::current_line() const
 {
-    return static_cast<std::uint32_t>(position_.load(relaxed)) / step_.load(relaxed);
+    return static_cast<std::uint32_t>(vehicle_line());
 }
 
 bool VTracker::set_ppi(std::uint32_t ppi)

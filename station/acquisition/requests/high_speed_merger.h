@@ -2,6 +2,8 @@
 // the window length around its centre; later requests whose centre falls inside are covered by
 // it; the first outside closes the group and opens the next. An open group is also closed once
 // the vehicle has moved more than 2000 units from where it was opened.
+// Positions wrap around in 32 bits, the windows with them: a window near either end of the
+// range covers the positions near it on the circle of 2^32 positions, never the rest.
 // add_request runs on the request-delivering thread (host or user interface), next_result on
 // the merger-poll thread, reset on the stopping thread; each locks the merger for its length.
 #pragma once
@@ -10,7 +12,6 @@
 #include <deque>
 #include <mutex>
 
-#include "station/acquisition/positions/line_segment.h"
 #include "station/acquisition/requests/merge_record.h"
 #include "station/acquisition/requests/merger_i.h"
 
@@ -38,14 +39,17 @@ class high_speed_merger : public merger_i
 
   private:
     // Callers hold mutex_.
-    void open_window(const merge_record& request);
+    void open_window(const merge_record& request, std::uint32_t centre, std::uint32_t length);
+    bool in_window(std::uint32_t centre) const;
     std::uint32_t current_line() const;
 
     VTracker* tracker_ = nullptr;
     std::uint32_t frame_length_ = 0;
     std::uint32_t window_length_ = 0;
-    // The rest is guarded by mutex_. (0, 0) means no window is open.
-    line_segment window_;
+    // The rest is guarded by mutex_. The window holds window_length_ positions from its lower
+    // end on.
+    bool window_open_ = false;
+    std::uint32_t window_low_ = 0;
     std::uint8_t side_ = 0;
     std::deque<merge_record> queue_;
     merge_record current_;

@@ -69,6 +69,13 @@ void log_dropped(std::uint32_t id, const char* why)
     system_logger().log_warning(text);
 }
 
+// Host positions wrap around in 32 bits; sums with them are taken in unsigned arithmetic.
+std::int32_t moved(std::int32_t position, std::int64_t by)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(position) +
+                                     static_cast<std::uint32_t>(by));
+}
+
 std::uint32_t image_lines()
 {
     const std::int64_t lines = std::int64_t{image_request_server::image_units} *
@@ -135,7 +142,7 @@ void image_request_server::request_image_unlogged(image_request& request, std::u
 {
     active_ = 1;
     if (!request.offset_applied) {
-        request.position += adjust_image().get_offset();
+        request.position = moved(request.position, adjust_image().get_offset());
         request.offset_applied = 1;
     }
     high_speed_merger& merger = request.side != 0 ? *first_merger_ : *second_merger_;
@@ -172,8 +179,12 @@ image_request image_request_server::make_request(const merge_record& r)
     request.offset_applied = 1;
     request.side = r.side;
     request.id = r.id;
-    request.length = r.segment.length();
-    request.position = r.segment.min_position();
+    // A merger's segment runs from its first end on for the request's length, also where it
+    // runs over the end of the 32-bit range (where its smaller end and its length would be
+    // those of the rest of the range). A length of 0 comes as (p, p - 1) and centres alike.
+    request.length = static_cast<std::uint32_t>(r.segment.last()) -
+                     static_cast<std::uint32_t>(r.segment.first()) + 1;
+    request.position = r.segment.first();
     request.second_position = static_cast<std::uint32_t>(request.position);
     return request;
 }
@@ -192,9 +203,8 @@ image_request_server::outcome image_request_server::handle_request(image_request
     std::lock_guard lock(image_mutex_);
     grabber* g = grabber_for(request.side);
     if (request.length != image_units) {
-        request.position -=
-            (static_cast<std::int32_t>(image_units) - static_cast<std::int32_t>(request.length)) /
-            2;
+        request.position =
+            moved(request.position, -((std::int64_t{image_units} - request.length) / 2));
         request.length = image_units;
     }
     if (!g) {
@@ -218,7 +228,7 @@ image_request_server::outcome image_request_server::handle_request(image_request
             report_failed(request);
             return outcome::failed;
         }
-        report_served(request.id, request.position + static_cast<std::int32_t>(image_units / 2));
+        report_served(request.id, moved(request.position, image_units / 2));
         return outcome::served;
     }
     if (status != 1 && g->still_available(static_cast<std::uint32_t>(request.position)))

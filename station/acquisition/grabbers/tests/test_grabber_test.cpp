@@ -332,13 +332,13 @@ TEST_P(TestGrabberTurnTest, StretchAfterTheLastTurnKeepsTheForwardLag)
     std::int32_t first_end = 0;
     if (then_back) {
         // Far enough back that the stretch was not passed on the way out.
-        const std::int32_t turn = position_;
+        const auto turn = static_cast<std::int32_t>(position_);
         feed(3, -128);
         ASSERT_FALSE(ring_->tracker()->is_forward());
         first_end = turn - 3 * 128 - 37;
         start = static_cast<std::uint32_t>(first_end - 2304);
     } else {
-        const std::int32_t turn = back_and_forths > 0 ? position_ - 8 * 128 : 0;
+        const auto turn = static_cast<std::int32_t>(back_and_forths > 0 ? position_ - 8 * 128 : 0);
         start = static_cast<std::uint32_t>(turn + 3 * 128 + 37);
         first_end = static_cast<std::int32_t>(start);
     }
@@ -449,7 +449,7 @@ TEST_F(TestGrabberTest, BackwardTravelCutsTheRequestedStretch)
 {
     make_ring(16);
     feed(100);
-    const std::uint32_t reversal_frames = fed_;
+    const auto reversal_frames = static_cast<std::uint32_t>(fed_);
     std::vector<std::int32_t> position_after;
     for (std::uint32_t i = 0; i < fed_; ++i) {
         position_after.push_back(static_cast<std::int32_t>((i + 1) * 128));

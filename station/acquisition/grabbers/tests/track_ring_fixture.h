@@ -1,8 +1,9 @@
 // A real track ring on the simulated board: the camera trigger is programmed, every frame is
 // preceded by an encoder move, and each line of a frame carries its absolute line number in
 // bytes 0-3 (the rest of the line is 7), so that a cut image shows which lines landed where.
-// The fixture keeps where the vehicle stood after each frame, so a test can tell which line
-// the camera took at a position.
+// The fixture keeps how the vehicle moved over the frames, so a test can tell which line the
+// camera took at a position. A long run takes one-line frames: only the first line of each
+// frame slot is written, and it carries its line number as before.
 #pragma once
 
 #include <cstdint>
@@ -50,38 +51,46 @@ class track_ring_fixture : public trigger_fixture
         ring_->reset();
     }
 
+    // Frames of one line from now on.
+    void use_one_line_frames() { frame_.resize({512, 1}); }
+
     // Frames through the grabber given (the ring itself by default), the encoder moved by
     // move positions before each.
     void feed(std::uint32_t frames, std::int32_t move = 128, grabber* target = nullptr)
     {
         grabber* g = target != nullptr ? target : ring_.get();
+        moves_.push_back({fed_, frames, position_, move});
         for (std::uint32_t i = 0; i < frames; ++i) {
             board().move_encoder(move);
-            for (std::uint32_t row = 0; row < 128; ++row) {
+            for (std::uint32_t row = 0; row < frame_.height(); ++row) {
                 std::uint8_t* line = frame_.data() + row * 512;
                 std::memset(line, line_fill, 512);
-                const std::uint32_t tag = fed_ * 128 + row;
+                const auto tag = static_cast<std::uint32_t>(fed_ * 128 + row);
                 std::memcpy(line, &tag, sizeof tag);
             }
             g->add_frame(frame_);
             ++fed_;
             position_ += move;
-            position_after_.push_back(position_);
         }
     }
 
-    // The line the camera took at the encoder position the last time the vehicle passed it:
-    // a frame that moved the vehicle by 128 took one line per position on its way, the first
-    // one position after where it began. -1 when no such frame passed it.
-    std::int64_t line_taken_at(std::int32_t position) const
+    // The line the camera took at the (unwrapped) encoder position the last time the vehicle
+    // passed it: a frame that moved the vehicle by 128 took one line per position on its way,
+    // the first one position after where it began. -1 when no such frame passed it.
+    std::int64_t line_taken_at(std::int64_t position) const
     {
-        for (std::size_t k = position_after_.size(); k-- > 0;) {
-            const std::int32_t from = k == 0 ? 0 : position_after_[k - 1];
-            const std::int32_t to = position_after_[k];
-            const std::int32_t along = to > from ? position - from : from - position;
-            if ((to - from == 128 || from - to == 128) && along >= 1 && along <= 128) {
-                return static_cast<std::int64_t>(k) * 128 + along - 1;
+        for (std::size_t m = moves_.size(); m-- > 0;) {
+            const move_run& run = moves_[m];
+            if (run.move != 128 && run.move != -128) {
+                continue;
             }
+            // Positions along the run's direction from where it began.
+            const std::int64_t along = run.move > 0 ? position - run.from : run.from - position;
+            if (along < 1 || along > std::int64_t{128} * run.frames) {
+                continue;
+            }
+            const std::int64_t k = (along - 1) / 128;
+            return (static_cast<std::int64_t>(run.first_frame) + k) * 128 + (along - 1) % 128;
         }
         return -1;
     }
@@ -134,11 +143,20 @@ class track_ring_fixture : public trigger_fixture
 
     image_buffer_registry images_;
     std::unique_ptr<test_grabber> ring_;
-    std::uint32_t fed_ = 0;
-    // The encoder position, moved only by feed.
-    std::int32_t position_ = 0;
+    std::uint64_t fed_ = 0;
+    // The encoder position unwrapped, moved only by feed.
+    std::int64_t position_ = 0;
 
   private:
-    std::vector<std::int32_t> position_after_;
+    // One call of feed: frames from first_frame, each moving the vehicle by move from from.
+    struct move_run
+    {
+        std::uint64_t first_frame;
+        std::uint32_t frames;
+        std::int64_t from;
+        std::int32_t move;
+    };
+
+    std::vector<move_run> moves_;
     mem_2D_buf frame_;
 };

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,85 @@ const std::vector<frame_case> frame_cases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PosHysterFrameTest, testing::ValuesIn(frame_cases),
+                         [](const auto& info) { return info.param.name; });
+
+// Where a steady run begins: the vehicle is taken there by position polls alone, and the
+// line count starts at the given value.
+struct steady_case
+{
+    std::string name;
+    std::int64_t start_position;
+    std::uint64_t start_line_count;
+    std::int32_t move; // per frame of 128 lines
+};
+
+void PrintTo(const steady_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PosHysterSteadyTest : public PosHysterFixture, public testing::WithParamInterface<steady_case>
+{
+};
+
+// Catches the dead band, the safe position or the anchor compared in 32 bits: once the
+// position or the line count wraps, the window seems to lie on the other side of the vehicle
+// (it would hold still, or hand out lines backwards), and the first line of a range is
+// raised to 0 as if the lines stored were negative.
+TEST_P(PosHysterSteadyTest, RangesFollowOnAcrossTheWraps)
+{
+    const steady_case& c = GetParam();
+    std::int64_t position = 0;
+    while (position != c.start_position) {
+        constexpr std::int64_t most = std::int64_t{1} << 30;
+        const std::int64_t move = std::clamp(c.start_position - position, -most, most);
+        board().move_encoder(static_cast<std::int32_t>(move));
+        position += move;
+        ASSERT_TRUE(hyster_.poll_direction());
+    }
+    std::uint64_t line_count = c.start_line_count;
+    std::uint32_t sum = 0;
+    std::optional<std::int32_t> handed_last;
+    int ranges = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        board().move_encoder(c.move);
+        position += c.move;
+        line_count += 128;
+        const line_segment range = hyster_.update(&sum, static_cast<std::uint32_t>(line_count));
+        // Backward the dead band lets every other frame go by.
+        if (range.is_point()) {
+            continue;
+        }
+        // The first range after the polls starts where the run of lines began.
+        if (handed_last) {
+            ++ranges;
+            EXPECT_EQ(range.first(), static_cast<std::int32_t>(*handed_last + 1u))
+                << "frame " << frame;
+            EXPECT_EQ(range.last(), static_cast<std::int32_t>(line_count - 128))
+                << "frame " << frame;
+            const std::int64_t behind = c.move > 0 ? position - 128 : position + 128;
+            EXPECT_EQ(hyster_.safe_position(), static_cast<std::int32_t>(behind))
+                << "frame " << frame;
+        }
+        handed_last = range.last();
+    }
+    EXPECT_GE(ranges, 18);
+    EXPECT_EQ(tracker_.is_forward(), c.move > 0);
+}
+
+constexpr std::int64_t two_to_31 = std::int64_t{1} << 31;
+constexpr std::int64_t two_to_32 = std::int64_t{1} << 32;
+
+const std::vector<steady_case> steady_cases = {
+    {"ForwardPositionPast2To31", two_to_31 - 2000, 0, 128},
+    {"BackwardPositionPastMinus2To31", -two_to_31 + 2000, 0, -128},
+    {"ForwardPositionPast2To32", two_to_32 - 2000, 0, 128},
+    {"LineCountPast2To31", 0, two_to_31 - 2048, 128},
+    {"LineCountPast2To32", 0, two_to_32 - 2048, 128},
+    {"BothPast2To31", two_to_31 - 2000, two_to_31 - 2048, 128},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PosHysterSteadyTest, testing::ValuesIn(steady_cases),
                          [](const auto& info) { return info.param.name; });
 
 class PosHysterTest : public PosHysterFixture

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,7 +110,8 @@ const std::vector<trajectory_case> trajectory_cases = {
      {{60, 0, VTracker::in_run, 120},
       {55, 0, VTracker::not_reached, -1},
       {61, 0, VTracker::before_run, -1}}},
-    {"StartsBackwards", 96, {-60, -120}, {true, true}, {60, 120}, false, 0xFFFFFF88u / 6, {}},
+    // The line of a position behind 0 is the host's: -120 / 6 = -20, to 32 bits.
+    {"StartsBackwards", 96, {-60, -120}, {true, true}, {60, 120}, false, 0u - 20, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, VTrackerTrajectoryTest, testing::ValuesIn(trajectory_cases),
@@ -145,21 +148,141 @@ TEST(VTrackerTest, RefusesPpiBelowSixteen)
     EXPECT_EQ(t.current_line(), 120u);
 }
 
-// Catches absolute values and differences taken in signed arithmetic (overflow at the limits)
-// and an interpolated distance beyond 32 bits converted without a defined result.
+// Catches absolute values and differences taken in signed arithmetic (overflow at the limits),
+// and the wrap of the 32-bit encoder position taken for a reversal: from -2^31 to 2^31 - 1 is
+// one position back, and the distances beyond 32 bits stay exact unwrapped.
 TEST(VTrackerTest, ExtremePositionsStayDefined)
 {
     VTracker t;
     EXPECT_TRUE(t.update_position(INT_MIN));
+    EXPECT_FALSE(t.is_forward());
     EXPECT_EQ(t.interpolate_distance(-100), 100);
-    EXPECT_EQ(t.interpolate_distance(INT_MIN), INT_MAX) << "2^31 stops at the largest value";
-    EXPECT_EQ(t.interpolate_distance(INT_MAX), -INT_MAX);
+    EXPECT_EQ(t.interpolate_distance_64(INT_MIN), 2147483648);
+    EXPECT_EQ(t.interpolate_distance(INT_MIN), INT_MIN) << "the low 32 bits of 2^31";
+    EXPECT_TRUE(t.update_position(INT_MAX));
+    EXPECT_TRUE(t.update_position(INT_MAX - 1));
+    EXPECT_EQ(t.travelled(), 2147483650);
+    EXPECT_EQ(t.interpolate_distance_64(-100), 100);
     EXPECT_FALSE(t.update_position(INT_MAX));
-    EXPECT_FALSE(t.update_position(INT_MAX - 1));
+    EXPECT_TRUE(t.is_forward());
     VTracker copy(t);
     EXPECT_EQ(copy.is_forward(), t.is_forward());
     EXPECT_EQ(copy.current_line(), t.current_line());
+    EXPECT_EQ(copy.travelled(), t.travelled());
 }
+
+struct run_check
+{
+    std::int64_t line; // unwrapped; asked for by its low 32 bits
+    int state;
+    std::int64_t distance; // line_distance_64 (line)
+};
+
+struct long_run_case
+{
+    std::string name;
+    std::uint32_t ppi;
+    std::vector<std::int64_t> legs; // unwrapped positions travelled to in turn
+    std::uint32_t current_line;
+    std::vector<run_check> checks;
+};
+
+void PrintTo(const long_run_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VTrackerLongRunTest : public testing::TestWithParam<long_run_case>
+{
+};
+
+// Catches the 32-bit encoder position's wrap taken for a reversal, distances that stop at
+// 2^31 - 1 or wrap at 2^32, and host lines matched to a stretch 2^32 lines away rather than
+// the one nearest the vehicle.
+TEST_P(VTrackerLongRunTest, DistancesStayExact)
+{
+    const long_run_case& c = GetParam();
+    VTracker t;
+    ASSERT_TRUE(t.set_ppi(c.ppi));
+    std::int64_t position = 0;
+    std::int64_t travelled = 0;
+    for (std::size_t leg = 0; leg < c.legs.size(); ++leg) {
+        bool first_move = true;
+        while (position != c.legs[leg]) {
+            constexpr std::int64_t most = std::int64_t{1} << 28;
+            const std::int64_t move = std::clamp(c.legs[leg] - position, -most, most);
+            position += move;
+            travelled += move < 0 ? -move : move;
+            const bool reversal = first_move && leg > 0;
+            ASSERT_EQ(t.update_position(static_cast<std::int32_t>(position)), !reversal)
+                << "leg " << leg << " at " << position;
+            first_move = false;
+        }
+    }
+    EXPECT_EQ(t.travelled(), travelled);
+    EXPECT_EQ(t.current_line(), c.current_line);
+    for (const run_check& k : c.checks) {
+        const auto line = static_cast<std::uint32_t>(k.line);
+        EXPECT_EQ(t.check_line(line, 0), k.state) << "line " << k.line;
+        EXPECT_EQ(t.line_distance_64(line), k.distance) << "line " << k.line;
+        EXPECT_EQ(t.line_distance(line), static_cast<std::int32_t>(k.distance))
+            << "line " << k.line << ": the low 32 bits";
+    }
+}
+
+constexpr std::int64_t two_to_20 = std::int64_t{1} << 20;
+constexpr std::int64_t two_to_30 = std::int64_t{1} << 30;
+constexpr std::int64_t two_to_31 = std::int64_t{1} << 31;
+constexpr std::int64_t two_to_32 = std::int64_t{1} << 32;
+
+const std::vector<long_run_case> long_run_cases = {
+    // PPI 16: a line is an encoder position.
+    {"SteadyForwardPast2To31",
+     16,
+     {two_to_31 + two_to_20},
+     static_cast<std::uint32_t>(two_to_31 + two_to_20),
+     {{two_to_31 - 100000, VTracker::in_run, two_to_31 - 100000},
+      {two_to_31, VTracker::in_run, two_to_31},
+      {two_to_31 + 100000, VTracker::in_run, two_to_31 + 100000},
+      {two_to_31 + two_to_20 + 1, VTracker::not_reached, -1}}},
+    // Line 0 and line 2^32 share their low 32 bits: the one nearest the vehicle is meant.
+    {"SteadyForwardPast2To32",
+     16,
+     {two_to_32 + two_to_20},
+     static_cast<std::uint32_t>(two_to_20),
+     {{two_to_32 - 1, VTracker::in_run, two_to_32 - 1},
+      {0, VTracker::in_run, two_to_32},
+      {two_to_32 + 5000, VTracker::in_run, two_to_32 + 5000},
+      {two_to_32 + two_to_20 + 1, VTracker::not_reached, -1}}},
+    // The encoder never wraps; the travelled distance passes 2^31 at 0 on the way out again.
+    {"OutBackAndOutAgain",
+     96,
+     {two_to_30, 0, two_to_30},
+     static_cast<std::uint32_t>(two_to_30 / 6),
+     {{100, VTracker::in_run, two_to_31 + 600},
+      {two_to_30 / 6 - 1000, VTracker::in_run, two_to_31 + two_to_30 / 6 * 6 - 6000},
+      {-1, VTracker::before_run, -1},
+      {two_to_30 / 6 + 1000, VTracker::not_reached, -1}}},
+    {"SteadyBackwardPastMinus2To31",
+     96,
+     {-two_to_31 - two_to_20},
+     static_cast<std::uint32_t>((-two_to_31 - two_to_20) / 6),
+     {{-357913941, VTracker::in_run, 2147483646},
+      {-358000000, VTracker::in_run, 2148000000},
+      {-358000000 - two_to_20, VTracker::not_reached, -1}}},
+    // Host lines wrap at 2^32 lines, six times the encoder's 2^32 positions: a line is
+    // found by its encoder position nearest the vehicle.
+    {"HostLinesPast2To32",
+     96,
+     {6 * two_to_32 + 6 * two_to_20},
+     static_cast<std::uint32_t>(two_to_20),
+     {{two_to_32 - 1, VTracker::in_run, 6 * two_to_32 - 6},
+      {two_to_32 + 1000, VTracker::in_run, 6 * two_to_32 + 6000},
+      {two_to_32 + two_to_20 + 1, VTracker::not_reached, -1}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, VTrackerLongRunTest, testing::ValuesIn(long_run_cases),
+                         [](const auto& info) { return info.param.name; });
 
 // Catches torn or racy reads of the position and direction by the merger's threads, which read
 // them without the grabber's lock (run under TSan).

@@ -153,6 +153,34 @@ const std::vector<merger_case> merger_cases = {
      true,
      {add(7, 1000, 385), add(8, 1326 - 31, 64), add(9, 1327 - 31, 64), poll(), poll(), poll()},
      {"cov 8 by 7 s1", "acq 7 1000 1384 s1", "none"}},
+    // At either end of the 32-bit range the window covers only the positions near the request
+    // on the circle of 2^32 positions: across the end, never the stored track far from it.
+    {"LowestEndCoversOnlyNearIt",
+     true,
+     {add(7, 0x80000000u, 64), add(8, 0x80000000u + 50, 64), add(9, 2000, 64), add(10, 4000, 64),
+      poll(), poll(), poll(), poll()},
+     {"cov 8 by 7 s1", "acq 7 -2147483648 -2147483585 s1", "acq 9 2000 2063 s1", "none"}},
+    {"LowestEndPlus100CoversOnlyNearIt",
+     true,
+     {add(7, 0x80000000u + 100, 64), add(8, 2000, 64), add(9, 4000, 64), poll(), poll(), poll()},
+     {"acq 7 -2147483548 -2147483485 s1", "acq 8 2000 2063 s1", "none"}},
+    // Centre 2^31 + 30, window (2^31 - 104, 2^31 + 164) across the end of the range; below 0
+    // a centre is truncated toward zero, so a request at p there has its centre at p + 32.
+    {"HighestEndWrapsOntoTheLowest",
+     true,
+     {add(7, 0x7FFFFFFFu, 64), add(8, 0x80000000u + 164 - 32, 64),
+      add(9, 0x80000000u + 165 - 32, 64), add(10, 2000, 64), poll(), poll(), poll(), poll()},
+     {"cov 8 by 7 s1", "acq 7 2147483647 -2147483586 s1", "acq 9 -2147483515 -2147483452 s1",
+      "none"}},
+    {"HighestEndMinus200CoversOnlyNearIt",
+     true,
+     {add(7, 0x7FFFFFFFu - 200, 64), add(8, 2000, 64), add(9, 4000, 64), poll(), poll(), poll()},
+     {"acq 7 2147483447 2147483510 s1", "acq 8 2000 2063 s1", "none"}},
+    // Backward a request at the lowest position starts 64 before it, at the highest end.
+    {"BackwardLowestEndCoversOnlyNearIt",
+     false,
+     {add(7, 0x80000000u, 64), add(8, 2000, 64), add(9, 4000, 64), poll(), poll(), poll()},
+     {"acq 7 2147483584 2147483647 s1", "acq 8 1936 1999 s1", "none"}},
 };
 
 void PrintTo(const merger_case& c, std::ostream* os)

@@ -235,6 +235,63 @@ TEST_P(ImageRequestServerCentringTest, StartIsCentredAndLengthIs384)
 INSTANTIATE_TEST_SUITE_P(Lengths, ImageRequestServerCentringTest, testing::ValuesIn(centring_cases),
                          [](const auto& info) { return info.param.name; });
 
+namespace {
+
+constexpr std::int64_t two_to_31 = std::int64_t{1} << 31;
+
+struct range_end_case
+{
+    std::string name;
+    std::int32_t position;
+    std::uint32_t length;
+    std::int32_t offset;
+    std::uint32_t cut;   // the start the grabber is asked for
+    std::int32_t centre; // the reported position
+};
+
+const std::vector<range_end_case> range_end_cases = {
+    {"OffsetPastTheHighestEnd", INT32_MAX, 64, 48, static_cast<std::uint32_t>(two_to_31 - 113),
+     static_cast<std::int32_t>(-two_to_31 + 79)},
+    {"CentringPastTheLowestEnd", INT32_MIN, 64, 0, static_cast<std::uint32_t>(two_to_31 - 160),
+     static_cast<std::int32_t>(-two_to_31 + 32)},
+    {"CentringOfALongRequestPastTheHighestEnd", INT32_MAX - 10, 65535, 0,
+     static_cast<std::uint32_t>(two_to_31 + 32564), static_cast<std::int32_t>(-two_to_31 + 32756)},
+    {"CentrePastTheHighestEnd", INT32_MAX - 100, 384, 0,
+     static_cast<std::uint32_t>(two_to_31 - 101), static_cast<std::int32_t>(-two_to_31 + 91)},
+};
+
+void PrintTo(const range_end_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImageRequestServerRangeEndTest : public ImageRequestServerTest,
+                                       public testing::WithParamInterface<range_end_case>
+{
+};
+
+} // namespace
+
+// Catches the offset, the centring and the reported centre of a request near either end of
+// the 32-bit range overflowing signed arithmetic (caught under UBSan), or the request handed
+// on with the smaller end and the length of its wrapped segment: the sums wrap around.
+TEST_P(ImageRequestServerRangeEndTest, PositionsWrapAround)
+{
+    const range_end_case& c = GetParam();
+    adjust_image().adjust_offset(c.offset);
+    request_and_flush(3, c.position, c.length);
+    EXPECT_EQ(first_.cuts(), std::vector<std::uint32_t>{c.cut});
+    EXPECT_EQ(target_.reports(), std::vector<std::string>{"served 3 " + std::to_string(c.centre)});
+    const std::vector<unsigned char> bytes = file_bytes(raw_path(3));
+    ASSERT_GE(bytes.size(), 48u);
+    std::int32_t start = 0;
+    std::memcpy(&start, bytes.data() + 4, 4);
+    EXPECT_EQ(start, static_cast<std::int32_t>(c.cut));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ImageRequestServerRangeEndTest, testing::ValuesIn(range_end_cases),
+                         [](const auto& info) { return info.param.name; });
+
 // Catches the offset added twice (by the server and again for an already shifted record) or
 // not at all, and the caller not seeing the shifted request.
 TEST_F(ImageRequestServerTest, OffsetIsAppliedOnce)

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -254,3 +256,54 @@ TEST_F(RequestPathTest, DeferredHeadPassedBeforeATurnFailsAndFreesTheQueue)
     EXPECT_EQ(target_.reports().back(), "served 12 7968");
     EXPECT_EQ(server_->deferred_count(), 0u);
 }
+
+namespace {
+
+struct range_end_case
+{
+    std::string name;
+    std::int32_t position;
+};
+
+void PrintTo(const range_end_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const range_end_case range_end_cases[] = {
+    {"Lowest", INT32_MIN},
+    {"Lowest100", INT32_MIN + 100},
+    {"Highest", INT32_MAX},
+    {"Highest200", INT32_MAX - 200},
+};
+
+class RequestPathRangeEndTest : public RequestPathTest,
+                                public testing::WithParamInterface<range_end_case>
+{
+};
+
+} // namespace
+
+// Catches a merge window at either end of the 32-bit range that wraps into one covering nearly
+// every position, so that requests for stored track far from it are reported covered by a
+// request that has no image; and centring, offset and reported centre overflowing signed
+// 32-bit arithmetic there (caught under UBSan). The stretch at the end of the range has not
+// been passed: that request fails, and the later ones get images of their own.
+TEST_P(RequestPathRangeEndTest, LaterRequestsAreServedWithTheirOwnImages)
+{
+    feed(400);
+    request(1, GetParam().position);
+    request(2, 2000);
+    request(3, 4000);
+    request(4, 6000);
+    for (int poll = 0; poll < 3; ++poll)
+        server_->poll_mergers();
+    EXPECT_EQ(target_.reports(),
+              (std::vector<std::string>{"failed 1", "served 2 2032", "served 3 4032"}));
+    EXPECT_FALSE(std::filesystem::exists(raw_path(1)));
+    EXPECT_TRUE(file_holds(2, 1840));
+    EXPECT_TRUE(file_holds(3, 3840));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RequestPathRangeEndTest, testing::ValuesIn(range_end_cases),
+                         [](const auto& info) { return info.param.name; });
