@@ -132,7 +132,13 @@ def host_session_seeds():
     # the mergers' open groups.
     travelled = frames(100)
     closing = requests(90, [40000]) + requests(95, [40000], flags=1)
-    return {
+    # A request at either end of the position range, then requests at stored track, which
+    # nothing far away may cover.
+    ends = {f"request_at_{name}_then_stored_track": ready + host(start("E")) + travelled +
+            host(requests(1, [position]) + requests(2, [5000, 6000, 7000]) + closing) + polls()
+            for name, position in (("lowest", -2**31), ("lowest_plus_100", -2**31 + 100),
+                                   ("highest", 2**31 - 1), ("highest_minus_200", 2**31 - 200))}
+    return ends | {
         "forward_both_cameras": ready + host(start("S")) + travelled +
         host(requests(1, [5000, 5050, 7000]) + requests(11, [5000, 6000], flags=1) +
              requests(21, [8000], long_form=True) + closing) + polls() +
@@ -161,8 +167,6 @@ def host_session_seeds():
         host(requests(1, [3000, 3100]) + requests(3, [3000], long_form=True, flags=1) +
              closing) + polls(2) + DROP + polls(2) + ready +
         host(start("R", run=True)) + frames(5) + host(message(STOP_RUN)),
-        "request_near_the_high_end": ready + host(start("E")) + travelled +
-        host(requests(1, [2**31 - 200]) + requests(2, [5000, 6000, 7000]) + closing) + polls(),
         "long_lengths_and_stop_with_deferred": ready + host(start("L")) + frames(60) +
         host(requests(1, [4000], length=384) + requests(2, [4100], length=2000) +
              requests(3, [6000], length=0) + requests(4, [30000]) + closing) + polls(2) +
