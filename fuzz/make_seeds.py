@@ -26,7 +26,7 @@ def message(msg_id, body=b"", total=None, session=3):
 
 
 def utf16(text):
-    return text.encode("utf-16-be")
+    return text.encode("utf-16-be", "surrogatepass")
 
 
 LOGIN, LINK_CHECK, KEEP_ALIVE, POSITION_SYNC = 0x0010, 0x0018, 0x0028, 0x002A
@@ -85,6 +85,93 @@ def protocol_split_seeds(whole):
         for stream in ("acquiring_requests", "simulation_and_stop", "incomplete_tail"):
             seeds[f"{stream}_{name}"] = struct.pack("<I", seed) + whole[stream]
     return seeds
+
+
+# Whole host sessions: steps of one byte each, s % 4 giving host bytes (a length byte n, then
+# n + 1 bytes), frames on both rings (one byte: 1 + f % 32 frames, forward, backward or
+# standing by (f / 32) % 3), a poll of the mergers and deferred requests, or a dropped link.
+FORWARD, BACKWARD, STANDING = 0, 1, 2
+
+
+def host(data):
+    steps = b""
+    for at in range(0, len(data), 256):
+        piece = data[at:at + 256]
+        steps += bytes([0, len(piece) - 1]) + piece
+    return steps
+
+
+def frames(count, direction=FORWARD):
+    steps = b""
+    while count > 0:
+        n = min(count, 32)
+        steps += bytes([1, n - 1 + 32 * direction])
+        count -= n
+    return steps
+
+
+def polls(count=4):
+    return bytes([2]) * count
+
+
+DROP = bytes([3])
+
+
+def start(name, run=False):
+    return message(START_RUN if run else START_ACQ, utf16(name))
+
+
+def requests(first_id, positions, length=64, flags=0, long_form=False):
+    return b"".join(image_request(first_id + k, p, length, flags, long_form)
+                    for k, p in enumerate(positions))
+
+
+def host_session_seeds():
+    ready = host(login() + message(READY))
+    # 100 frames forward put the vehicle about 12,800 units out; the requests far ahead close
+    # the mergers' open groups.
+    travelled = frames(100)
+    closing = requests(90, [40000]) + requests(95, [40000], flags=1)
+    # A request at either end of the position range, then requests at stored track, which
+    # nothing far away may cover.
+    ends = {f"request_at_{name}_then_stored_track": ready + host(start("E")) + travelled +
+            host(requests(1, [position]) + requests(2, [5000, 6000, 7000]) + closing) + polls()
+            for name, position in (("lowest", -2**31), ("lowest_plus_100", -2**31 + 100),
+                                   ("highest", 2**31 - 1), ("highest_minus_200", 2**31 - 200))}
+    return ends | {
+        "forward_both_cameras": ready + host(start("S")) + travelled +
+        host(requests(1, [5000, 5050, 7000]) + requests(11, [5000, 6000], flags=1) +
+             requests(21, [8000], long_form=True) + closing) + polls() +
+        host(message(STATUS, struct.pack(">ii", 3, 4)) +
+             message(POSITION_SYNC, struct.pack(">IB", 100, 1)) +
+             message(DISPLAY_REQUEST, struct.pack(">I", 1)) + message(INVENTORY_REQUEST)) +
+        host(message(STOP_ACQ)),
+        "backward_after_forward": ready + host(start("back")) + travelled + frames(40, BACKWARD) +
+        host(requests(1, [9000, 9100, 11000]) + requests(4, [9000], flags=1) + closing) +
+        polls() + host(message(STOP_ACQ)),
+        "deferred_until_travelled": ready + host(start("ahead")) + frames(40) +
+        host(requests(1, [7000, 9000]) + requests(5, [7000], flags=1) + closing) + polls() +
+        frames(10, STANDING) + polls() + frames(60) + polls(8) + host(message(STOP_ACQ)),
+        "same_name_twice": ready + host(start("again")) + travelled +
+        host(requests(1, [5000]) + closing) + polls() + host(message(STOP_ACQ)) +
+        host(start("again")) + frames(10) + host(requests(1, [5200]) + closing) + polls() +
+        host(message(STOP_ACQ)),
+        "colliding_names": ready + host(start("x/y")) + travelled +
+        host(requests(1, [5000]) + closing) + polls() + host(message(STOP_ACQ)) +
+        host(start("x_y")) + frames(5) + host(requests(1, [5000]) + closing) + polls() +
+        host(message(STOP_ACQ) + start("." + "\ud803")) + host(message(STOP_ACQ)) +
+        host(start("N" * 110 + "1") + message(STOP_ACQ) + start("N" * 110 + "2")) +
+        host(message(STOP_ACQ) + start("")) + host(message(STOP_ACQ)),
+        "run_simulation_and_drop": ready + host(start("R", run=True)) + frames(50) +
+        host(message(SIM_ON)) + frames(20) + host(message(SIM_OFF)) + frames(30) +
+        host(requests(1, [3000, 3100]) + requests(3, [3000], long_form=True, flags=1) +
+             closing) + polls(2) + DROP + polls(2) + ready +
+        host(start("R", run=True)) + frames(5) + host(message(STOP_RUN)),
+        "long_lengths_and_stop_with_deferred": ready + host(start("L")) + frames(60) +
+        host(requests(1, [4000], length=384) + requests(2, [4100], length=2000) +
+             requests(3, [6000], length=0) + requests(4, [30000]) + closing) + polls(2) +
+        host(message(STOP_ACQ)) + frames(200) + polls(),
+    }
 
 
 # Stream reader operations: op % 16 gives the operation (0/1 add a segment of 1 + arg % 24
@@ -210,6 +297,7 @@ def main():
     sets = {
         "protocol_whole": whole,
         "protocol_split": protocol_split_seeds(whole),
+        "host_session": host_session_seeds(),
         "stream_reader": stream_seeds(),
         "xml_config": xml_seeds(),
         "raw_image": raw_seeds(),

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files/unused_path.h"
 #include "platform/imaging/imaging.h"
 #include "station/acquisition/mil/video_settings.h"
 #include "station/core/folders/file_system.h"
@@ -89,7 +90,10 @@ void mil_video::start()
     for (std::uint32_t k = 0; k < strips_per_picture; ++k) {
         strips_[k] = imaging::buf_child_2d(picture_, 0, k * height, width, height, 0);
     }
-    path_ = file_system().avi_dir() / (right_rail_ ? "Right_Rail.avi" : "Left_Rail.avi");
+    // A session opened again (after a stop, or after the station was killed) finds its earlier
+    // recordings there: the new one goes beside them, never over them.
+    path_ = files::first_unused_path(file_system().avi_dir(),
+                                     right_rail_ ? "Right_Rail" : "Left_Rail", ".avi");
     imaging::export_sequence(path_.string(), file_format_, nullptr, 0, unspecified_rate,
                              imaging::export_open);
     strips_in_use_ = 0;

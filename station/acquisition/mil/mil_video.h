@@ -1,8 +1,8 @@
 // The AVI recorder of one camera: stacks six consecutive frames into one picture, labels it
 // with the running line count and appends it to the camera's file in the session's AVI
-// folder. start and stop run on the thread that starts and stops the digitizer; add_frame on
-// the imaging library's grab thread, never at the same time as start or stop (the digitizer
-// stops its processing before it stops the recorder).
+// folder; an earlier recording there is never replaced. start and stop run on the thread that
+// starts and stops the digitizer; add_frame on the imaging library's grab thread, never at the
+// same time as start or stop (the digitizer stops its processing before it stops the recorder).
 #pragma once
 
 #include <array>

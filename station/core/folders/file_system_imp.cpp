@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "platform/files/bounded_path.h"
-#include "platform/files/folder_name.h"
 #include "platform/files/utf16.h"
 #include "station/core/log/system_logger.h"
 
@@ -126,23 +125,26 @@ void file_system_imp::report_unusable_folders(const std::filesystem::path& root)
 
 void file_system_imp::open_session(std::u16string_view name)
 {
-    // The name is cut so that it fits below the longest base folder.
-    const std::size_t longest = std::max({units(img_base_), units(jpg_base_), units(avi_base_)});
-    const std::size_t room =
-        files::max_path_units > longest + 1 ? files::max_path_units - longest - 1 : 1;
-    const std::string folder = files::clean_folder_name(name, std::min<std::size_t>(100, room));
+    const std::string folder =
+        session_names_.open(name, {img_base_, jpg_base_, avi_base_}, session_folder_units());
     const std::pair<const std::filesystem::path*, std::filesystem::path*> kinds[] = {
         {&img_base_, &img_current_}, {&jpg_base_, &jpg_current_}, {&avi_base_, &avi_current_}};
     for (auto [base, current] : kinds) {
         std::filesystem::path joined = join_or_empty(*base, folder);
-        if (joined.empty()) {
-            // Never keep the previous session's folder current.
-            *current = *base;
-            continue;
-        }
-        make_folder(joined);
-        *current = std::move(joined);
+        // Only a base too long to hold any folder below it refuses the join, and then no file
+        // fits below it either; never keep the previous session's folder current.
+        *current = joined.empty() ? *base : std::move(joined);
     }
+}
+
+std::size_t file_system_imp::session_folder_units() const
+{
+    // Below the longest base folder there must still be room for the session's own files
+    // ("Image_00000001.img", "Right_Rail_2.avi"): the separator and up to 30 units.
+    constexpr std::size_t file_room = 31;
+    const std::size_t longest = std::max({units(img_base_), units(jpg_base_), units(avi_base_)});
+    const std::size_t taken = longest + 1 + file_room;
+    return files::max_path_units > taken ? files::max_path_units - taken : 1;
 }
 
 void file_system_imp::end_session() {}

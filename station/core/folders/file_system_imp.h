@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/files/volume_table.h"
+#include "station/core/folders/session_folder_names.h"
 
 class file_system_imp
 {
@@ -21,6 +22,8 @@ class file_system_imp
     // Makes the folder of the name below each base folder and makes them current. The name
     // arrives from outside: it is cleaned to one plain component, and an empty or wholly
     // unsafe name becomes "default", so a new session never writes into the previous one's.
+    // Two different names never share a folder (session_folder_names); the same name again
+    // reopens its folder.
     void open_session(std::u16string_view name);
     // Does nothing: the current folders stay.
     void end_session();
@@ -41,6 +44,8 @@ class file_system_imp
     // Says once, in the session log and on standard error, that the data folders cannot take
     // files, naming the folder tried.
     void report_unusable_folders(const std::filesystem::path& root) const;
+    // The UTF-16 units a session folder's name may take.
+    std::size_t session_folder_units() const;
 
     std::filesystem::path drive_;
     std::filesystem::path img_base_;
@@ -52,4 +57,5 @@ class file_system_imp
     std::filesystem::path program_dir_;
     std::filesystem::path dcf_dir_;
     std::filesystem::path config_path_;
+    session_folder_names session_names_;
 };

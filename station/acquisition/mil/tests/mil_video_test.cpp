@@ -6,6 +6,7 @@
 #include "station/acquisition/mil/mil_video.h"
 #include "station/acquisition/mil/tests/recording_grabber.h"
 #include "station/acquisition/mil/tests/video_fixture.h"
+#include "station/core/folders/file_system.h"
 #include "station/core/geometry/encoder_settings.h"
 
 namespace {
@@ -232,14 +233,29 @@ TEST_F(MilVideoTest, ErrorPrintingReturnsWhenTheLastRecordingStops)
     EXPECT_EQ(video_settings::recordings(), before);
 }
 
-// A recording started again replaces the file with a new one.
-TEST_F(MilVideoTest, EachStartWritesANewFile)
+// Catches a recording that truncates an earlier one: a start again in the same session, and
+// the session opened again in a later run (after a stop or a kill), each write a new file
+// beside the earlier ones, which stay whole.
+TEST_F(MilVideoTest, RecordingNeverReplacesAnEarlierOne)
 {
     video_settings::set_create(true);
+    const auto folder = avi_dir() / "S";
+    file_system().open_session(u"S");
     attach();
     record(12);
     record(6);
-    EXPECT_NE(probe(avi_dir() / "Left_Rail.avi").find("nb_read_frames=1"), std::string::npos);
+    folders_.reset();
+    folders_ = std::make_unique<locked_global<file_system_imp>>(
+        files::volume_list{{"QSTOR", dir_ / "qstor"}}, dir_ / "prog" / "Kelvane");
+    file_system().open_session(u"S");
+    record(18);
+    EXPECT_EQ(digitizer_->recorder().file_path(), folder / "Left_Rail_3.avi");
+    for (auto [name, pictures] : {std::pair{"Left_Rail.avi", "nb_read_frames=2"},
+                                  {"Left_Rail_2.avi", "nb_read_frames=1"},
+                                  {"Left_Rail_3.avi", "nb_read_frames=3"}}) {
+        EXPECT_NE(probe(folder / name).find(pictures), std::string::npos) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
 }
 
 struct settings_case

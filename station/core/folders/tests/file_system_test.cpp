@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -206,7 +207,7 @@ struct session_case
 {
     const char* label;
     std::u16string name;
-    const char* folder;
+    std::string folder;
 };
 
 // Test output names the row, not its bytes.
@@ -245,10 +246,132 @@ const session_case session_cases[] = {
     {"Separators", u"a/b\\c", "a_b_c"},
     {"ControlAndNul", std::u16string(u"a\n\0b", 4), "a__b"},
     {"WhollyUnsafe", u"///", "default"},
+    {"DotThenLoneSurrogate", u".\xD803", "default"},
+    {"DotsThenLoneSurrogate", u"..\xD800", "default"},
+    {"WholeHostName", std::u16string(128, u'n') + u"1", std::string(128, 'n') + "1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, FileSystemSessionTest, testing::ValuesIn(session_cases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+struct two_names_case
+{
+    const char* label;
+    std::u16string first;
+    std::u16string second;
+    std::string first_folder;
+    std::string second_folder;
+};
+
+// Test output names the row, not its bytes.
+void PrintTo(const two_names_case& row, std::ostream* os)
+{
+    *os << row.label;
+}
+
+class FileSystemTwoNamesTest : public FileSystemTest,
+                               public testing::WithParamInterface<two_names_case>
+{
+  protected:
+    // Opens the name and checks that every current folder is that folder right below its base.
+    void open_and_expect(file_system_imp& folders, std::u16string_view name,
+                         const std::string& folder) const
+    {
+        folders.open_session(name);
+        const auto root = vol("d") / "QuorinData";
+        for (auto [kind, path] : {std::pair{"img", folders.img_dir()},
+                                  {"jpg", folders.jpg_dir()},
+                                  {"avi", folders.avi_dir()}}) {
+            EXPECT_EQ(path, root / kind / folder) << kind;
+            EXPECT_TRUE(std::filesystem::is_directory(path)) << kind;
+        }
+    }
+};
+
+// Catches two different session names that share a folder (the second session's requests
+// then fail because the first one's files exist) and a name sent again that loses its folder,
+// within one run and in the next run (after a stop or a kill), where only what is on the
+// volume tells whose a folder is.
+TEST_P(FileSystemTwoNamesTest, DifferentNamesNeverShareAFolder)
+{
+    const two_names_case& row = GetParam();
+    {
+        file_system_imp folders({{"QSTOR", vol("d")}}, program());
+        open_and_expect(folders, row.first, row.first_folder);
+        std::ofstream(folders.img_dir() / "Image_00000001.img").put('1');
+        open_and_expect(folders, row.second, row.second_folder);
+        if (row.first_folder != row.second_folder) {
+            EXPECT_FALSE(std::filesystem::exists(folders.img_dir() / "Image_00000001.img"));
+        }
+        open_and_expect(folders, row.first, row.first_folder);
+    }
+    file_system_imp next_run({{"QSTOR", vol("d")}}, program());
+    open_and_expect(next_run, row.second, row.second_folder);
+    open_and_expect(next_run, row.first, row.first_folder);
+    // No folder was made but the sessions' own.
+    const std::size_t made = row.first_folder == row.second_folder ? 1 : 2;
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(vol("d") / "QuorinData" / "img"), {}),
+        static_cast<std::ptrdiff_t>(made));
+}
+
+const std::u16string long_name(110, u'n');
+
+const two_names_case two_names_cases[] = {
+    {"LongNamesDifferingInTheLastUnit", long_name + u"1", long_name + u"2",
+     std::string(110, 'n') + "1", std::string(110, 'n') + "2"},
+    {"SlashThenUnderscore", u"x/y", u"x_y", "x_y", "x_y_2"},
+    {"UnderscoreThenSlash", u"x_y", u"x/y", "x_y", "x_y_2"},
+    {"DotsWithLoneSurrogates", u".\xD803", u"..\xD800", "default", "default_2"},
+    {"EmptyThenUnsafe", u"", u"///", "default", "default_2"},
+    {"EmptyThenDefault", u"", u"default", "default", "default_2"},
+    {"SameNameTwice", u"20261217_0905", u"20261217_0905", "20261217_0905", "20261217_0905"},
+    {"SameUnsafeNameTwice", u"x/y", u"x/y", "x_y", "x_y"},
+    {"EmptyTwice", u"", u"", "default", "default"},
+    {"NumberedFormTakenByItsOwnName", u"x_y_2", u"x/y", "x_y_2", "x_y"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, FileSystemTwoNamesTest, testing::ValuesIn(two_names_cases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Catches a folder left by an earlier station (no marker of whose it is) that is given to a
+// name that only cleans to it, and an entry that is not a folder being taken for a session's.
+TEST_F(FileSystemTest, FolderWithoutMarkerBelongsToTheNameItSpells)
+{
+    const auto img = vol("d") / "QuorinData" / "img";
+    std::filesystem::create_directories(img / "x_y");
+    std::ofstream(img / "x_y" / "Image_00000001.img").put('1');
+    std::ofstream(img / "a_b").put('f');
+    file_system_imp folders({{"QSTOR", vol("d")}}, program());
+    folders.open_session(u"x/y");
+    EXPECT_EQ(folders.img_dir(), img / "x_y_2");
+    folders.open_session(u"x_y");
+    EXPECT_EQ(folders.img_dir(), img / "x_y");
+    EXPECT_TRUE(std::filesystem::exists(img / "x_y" / "Image_00000001.img"));
+    folders.open_session(u"a_b");
+    EXPECT_EQ(folders.img_dir(), img / "a_b_2");
+    EXPECT_TRUE(std::filesystem::is_directory(folders.img_dir()));
+}
+
+// Catches a session moved to a folder of its own without the session log saying where its
+// files went.
+TEST_F(FileSystemTest, SessionLogNamesTheFolderOfItsOwn)
+{
+    std::filesystem::create_directories(dir_ / "log");
+    std::filesystem::create_directories(dir_ / "config");
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    {
+        locked_global<system_logger_imp> log((dir_ / "log").string() + "/", log_clock::local());
+        file_system_imp folders({{"QSTOR", vol("d")}}, program());
+        folders.open_session(u"x_y");
+        folders.open_session(u"x/y");
+        folders.open_session(u"x/y");
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+    const std::string log = read_all_files(dir_ / "log");
+    EXPECT_EQ(count_of(log, "x_y_2"), 1u) << log;
+    EXPECT_EQ(count_of(log, "Session folder x_y "), 1u) << log;
+}
 
 // Before any session the current folders are the bases; a second session replaces the first
 // instead of nesting inside it.
