@@ -322,13 +322,8 @@ void CKelvaneDlg::build_controls()
     for (int id : texts)
         set_control_text(id, text(id));
 
-    // Radio buttons route their clicks as commands of their own id.
-    connect(left, &QRadioButton::clicked, this, [this] { route_command(left_side_id); });
-    connect(right, &QRadioButton::clicked, this, [this] { route_command(right_side_id); });
-    connect(ppi96, &QRadioButton::clicked, this, [this] { route_command(ppi_96_id); });
-    connect(ppi32, &QRadioButton::clicked, this, [this] { route_command(ppi_32_id); });
-    connect(test_box, &QCheckBox::clicked, this, [this] { route_command(test_mode_id); });
-
+    // add_control routes each button's click (radio buttons and the test-mode box too) as the
+    // command of its id, once.
     on_command(setup_button_id, [this] { setup_button_clicked(); });
     on_command(left_side_id, [this] { update_data(); });
     on_command(right_side_id, [this] { update_data(); });

@@ -2,13 +2,14 @@
 the host simulator's host on 127.0.0.1, worked through the X server with real pointer and key
 events."""
 
+import glob
 import os
 import shutil
 import tempfile
 import time
 import unittest
 
-from desktop import Desktop, desktop_station, wait_for
+from desktop import Desktop, desktop_station, square_outlines, wait_for
 from station_harness import Host
 
 WORK = os.environ.get("KELVANE_TEST_WORK", tempfile.gettempdir())
@@ -47,6 +48,15 @@ class DesktopTest(unittest.TestCase):
         """The main dialog, once the system runs (its title says so)."""
         return self.window(MAIN_TITLE + ".*running")
 
+    def view(self, window):
+        """The window's pixels without the bottom and right 20 px (its scroll bars)."""
+        width, height, pixels = self.desktop.client_pixels(window)
+        return b"".join(pixels[3 * y * width:3 * (y * width + width - 20)]
+                        for y in range(height - 20))
+
+    def changes(self, window, before, what, timeout=30):
+        wait_for(lambda: self.view(window) != before, timeout, what)
+
     def stop_within(self, seconds):
         """SIGTERM; the exit code, asserting the process ended within the time."""
         started = time.monotonic()
@@ -62,6 +72,53 @@ class DesktopTest(unittest.TestCase):
             left, right, top, bottom = self.desktop.frame_extents(window)
             self.assertGreater(top, 0, "no title bar on %s" % self.desktop.title(window))
         self.assertEqual(self.stop_within(10), 0)
+
+    # Catches a rail window that takes no input while the main dialog runs (a modal run of the
+    # main dialog that blocks the program's other windows): a right click shows no context
+    # menu, and neither the menu's entries nor the scroll arrows change the view.
+    def test_rail_window_takes_input_beside_the_main_dialog(self):
+        self.start_station()
+        self.main_dialog()
+        rail = self.window(RAIL_TITLE)
+        width, height, _ = self.desktop.wait_drawn(rail)
+        pid = self.station.process.pid
+        known = set(self.desktop.windows(pid=pid))
+        before = self.view(rail)
+        self.desktop.click(rail, 300, 200, button=3)
+        opened = []
+        wait_for(lambda: opened.extend(w for w in self.desktop.windows(pid=pid)
+                                       if w not in known) or opened, 20, "no context menu")
+        left, top, _, _ = self.desktop.client_geometry(rail)
+        self.assertEqual(self.desktop.client_geometry(opened[0])[:2], (left + 300, top + 200),
+                         "the menu does not open at the pointer")
+        # The menu's last entry turns the grid on or off, which redraws the image.
+        self.desktop.tool("xdotool", "key", "Up", "Return")
+        self.changes(rail, before, "the menu's grid entry changed nothing")
+        # The right arrow of the horizontal bar (16 px high, left of the vertical bar's end).
+        before = self.view(rail)
+        self.desktop.click(rail, width - 24, height - 8)
+        self.changes(rail, before, "the scroll arrow did not pan the view")
+        self.assertEqual(self.stop_within(10), 0)
+
+    # Catches a click that reaches the test-mode box's command twice: one click then opens two
+    # test sessions, two "Test_..." folders under img.
+    def test_one_click_on_the_test_mode_box_opens_one_session(self):
+        self.start_station()
+        main = self.main_dialog()
+        boxes = []
+        wait_for(lambda: boxes.extend(square_outlines(*self.desktop.client_pixels(main)))
+                 or boxes, 30, "no check box drawn in the main dialog")
+        self.assertEqual(len(boxes), 1, "the test-mode box is the dialog's only check box")
+        self.desktop.click(main, *boxes[0])
+        img = os.path.join(self.station.data, "QuorinData", "img")
+
+        def sessions():
+            return glob.glob(os.path.join(img, "Test_*"))
+
+        wait_for(sessions, 30, "the click opened no test session")
+        # The close that the signal asks for runs after the click's work.
+        self.assertEqual(self.stop_within(10), 0)
+        self.assertEqual(len(sessions()), 1, sessions())
 
 
 if __name__ == "__main__":
