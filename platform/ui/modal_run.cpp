@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
@@ -54,6 +55,11 @@ int modal_run::exec(QDialog& dialog, std::function<void()> cancel, unowned rule)
 
 bool modal_run::cancel_innermost(const QWidget* keep)
 {
+    // A popup menu runs a loop of its own over whatever stands below it.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return true;
+    }
     if (runs().empty())
         return false;
     run& top = runs().back();
@@ -63,4 +69,9 @@ bool modal_run::cancel_innermost(const QWidget* keep)
     std::function<void()> cancel = top.cancel;
     cancel();
     return true;
+}
+
+bool modal_run::is_innermost(const QWidget* dialog)
+{
+    return !runs().empty() && runs().back().dialog == dialog;
 }

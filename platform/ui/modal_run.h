@@ -25,7 +25,10 @@ class modal_run
     static int exec(QDialog& dialog, std::function<void()> cancel,
                     unowned rule = unowned::blocks_nothing);
 
-    // Ends the innermost run as its cancel would, unless that run is keep's dialog; whether
-    // it asked one to end. The run returns once the event loop is back in its own loop.
+    // Ends what stands innermost as its cancel would: an open popup menu first, else the
+    // innermost run unless that run is keep's dialog. Whether it asked one to end; the run
+    // returns once the event loop is back in its own loop.
     static bool cancel_innermost(const QWidget* keep);
+    // Whether the innermost run is dialog's.
+    static bool is_innermost(const QWidget* dialog);
 };

@@ -35,9 +35,12 @@ class DesktopTest(unittest.TestCase):
         if self.station is not None:
             shutil.rmtree(self.station.root, ignore_errors=True)
 
-    def start_station(self, **options):
+    def make_station(self, **options):
         root = os.path.join(WORK, "desktop_" + self.id().split(".")[-1])
         self.station = desktop_station(self.desktop, root, self.host.port, **options)
+
+    def start_station(self, **options):
+        self.make_station(**options)
         self.station.start()
         self.host.accept()
 
@@ -119,6 +122,34 @@ class DesktopTest(unittest.TestCase):
         # The close that the signal asks for runs after the click's work.
         self.assertEqual(self.stop_within(10), 0)
         self.assertEqual(len(sessions()), 1, sessions())
+
+    # Catches a signal that stops the system but leaves the process waiting while a dialog
+    # runs over the main dialog, a code other than 0, and a lock that stops the next start.
+    def test_sigterm_with_the_options_dialog_open_ends_the_program(self):
+        self.start_station()
+        main = self.main_dialog()
+        self.desktop.wait_drawn(main)
+        # The system menu's glyph at the left end of the menu bar; its first entry.
+        self.desktop.click(main, 10, 8)
+        pid = self.station.process.pid
+        wait_for(lambda: len(self.desktop.windows(pid=pid)) > 2, 20, "the system menu did not open")
+        self.desktop.tool("xdotool", "key", "Down", "Return")
+        self.window("^Options$", timeout=20)
+        self.assertEqual(self.stop_within(10), 0)
+        self.station.start()
+        self.host.accept()
+        self.main_dialog()
+        self.assertEqual(self.stop_within(10), 0)
+
+    # Catches a signal that waits for the operator to answer a message box (here the warning
+    # that the data volume is not the station's, shown while the main dialog starts).
+    def test_sigterm_with_a_message_box_open_ends_the_program(self):
+        self.make_station(answer_boxes=False)
+        self.station.env["KELVANE_VOLUMES"] = "OTHER=" + self.station.data
+        self.station.start()
+        box = self.desktop.wait_window(pid=self.station.process.pid)
+        self.desktop.wait_drawn(box)
+        self.assertEqual(self.stop_within(10), 0)
 
 
 if __name__ == "__main__":
