@@ -670,7 +670,7 @@ void CKelvaneDlg::request_display(std::uint32_t image_id)
         return;
     if (video_settings::create() && display_ticks_ < display_throttle_ticks)
         return;
-    post_message(handle(), show_image_message, image_id, 0);
+    display_requests_.request(image_id);
     display_ticks_ = 0;
 }
 
@@ -811,8 +811,10 @@ void CKelvaneDlg::on_timer(std::uint64_t)
 void CKelvaneDlg::on_message(std::uint32_t id, std::uint64_t wparam, std::int64_t lparam)
 {
     if (id == show_image_message) {
+        // The newest request, which may have replaced the one that posted this message.
+        const std::uint32_t image_id = display_requests_.take();
         if (started_ && display_)
-            display_->show(static_cast<std::uint32_t>(wparam));
+            display_->show(image_id);
     } else if (id == disk_state_message) {
         on_disk_state(wparam, lparam);
     }

@@ -6,6 +6,7 @@ import glob
 import os
 import shutil
 import tempfile
+import threading
 import time
 import unittest
 
@@ -150,6 +151,47 @@ class DesktopTest(unittest.TestCase):
         box = self.desktop.wait_window(pid=self.station.process.pid)
         self.desktop.wait_drawn(box)
         self.assertEqual(self.stop_within(10), 0)
+
+    def flood(self, ids, stop, sent):
+        """Display requests for the ids in turn, as fast as the host can send, until stop is
+        set or the station closes the connection; sent[0] counts them."""
+        while not stop.is_set():
+            try:
+                self.host.send("display_request", id=ids[sent[0] % len(ids)])
+            except OSError:
+                return
+            sent[0] += 1
+
+    # Catches display requests that queue one draw each when they come faster than the rail
+    # window draws them: the window shows images ever further behind the host's newest request,
+    # and a signal goes unanswered while the queue drains.
+    def test_flood_of_display_requests_shows_the_newest_and_yields_to_sigterm(self):
+        self.start_station()
+        rail = self.window(RAIL_TITLE)
+        self.host.log_in()
+        self.host.send("start_acquisition", name="Desktop-flood")
+        self.host.take("start_acquisition_ack")
+        position = self.host.wait_for_track(20000)
+        sent = self.host.request_both_rails(1, [position - 15000 + 600 * k for k in range(2)])
+        reports = self.host.reports(sent)
+        served = [i for i in sorted(sent) if [r[0] for r in reports[i]] == ["image_served"]]
+        self.assertEqual(len(served), 4, reports)
+        # The last image is asked for only once, after thousands of requests for the others.
+        for k in range(5000):
+            self.host.send("display_request", id=served[k % 3])
+        self.host.send("display_request", id=served[3])
+        wait_for(lambda: self.desktop.title(rail) == "Image_%08u" % served[3], 20,
+                 "the newest request is not shown: %s" % self.desktop.title(rail))
+        stop = threading.Event()
+        sent = [0]
+        flooding = threading.Thread(target=self.flood, args=(served, stop, sent))
+        flooding.start()
+        try:
+            wait_for(lambda: sent[0] >= 5000, 60, "the host could not send its requests")
+            self.assertEqual(self.stop_within(10), 0)
+        finally:
+            stop.set()
+            flooding.join()
 
 
 if __name__ == "__main__":
