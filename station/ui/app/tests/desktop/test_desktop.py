@@ -102,6 +102,11 @@ class DesktopTest(unittest.TestCase):
         before = self.view(rail)
         self.desktop.click(rail, width - 24, height - 8)
         self.changes(rail, before, "the scroll arrow did not pan the view")
+        # The window manager's close (Alt+F4 under openbox) closes it; the program runs on.
+        self.desktop.key(rail, "alt+F4")
+        wait_for(lambda: rail not in self.desktop.windows(pid=pid), 20,
+                 "the rail window did not close")
+        self.assertIsNone(self.station.process.poll())
         self.assertEqual(self.stop_within(10), 0)
 
     # Catches a click that reaches the test-mode box's command twice: one click then opens two
@@ -110,9 +115,13 @@ class DesktopTest(unittest.TestCase):
         self.start_station()
         main = self.main_dialog()
         boxes = []
-        wait_for(lambda: boxes.extend(square_outlines(*self.desktop.client_pixels(main)))
-                 or boxes, 30, "no check box drawn in the main dialog")
-        self.assertEqual(len(boxes), 1, "the test-mode box is the dialog's only check box")
+
+        def one_box():
+            boxes[:] = square_outlines(*self.desktop.client_pixels(main))
+            return len(boxes) == 1
+
+        # The test-mode box is the dialog's only check box.
+        wait_for(one_box, 30, "not one check box drawn in the main dialog")
         self.desktop.click(main, *boxes[0])
         img = os.path.join(self.station.data, "QuorinData", "img")
 
