@@ -1,6 +1,5 @@
 #include "station/ui/app/CKelvaneApp.h"
 
-
 #include <QString>
 #include <QTimer>
 

@@ -333,9 +333,9 @@ class route_counting_dialog : public CKelvaneDlg
     void build_controls() override
     {
         CKelvaneDlg::build_controls();
-        for (int id : {setup_button_id, left_side_id, right_side_id, test_mode_id,
-                       monitor_button_id, offset_down_id, offset_up_id, ppi_96_id, ppi_32_id,
-                       close_button_id})
+        for (int id :
+             {setup_button_id, left_side_id, right_side_id, test_mode_id, monitor_button_id,
+              offset_down_id, offset_up_id, ppi_96_id, ppi_32_id, close_button_id})
             on_command(id, [this, id] { ++runs[id]; });
     }
 };
