@@ -35,6 +35,7 @@ class Desktop:
         self.folder = None
         self.xvfb = None
         self.openbox = None
+        self.openbox_errors = None
 
     def __enter__(self):
         self.start()
@@ -61,9 +62,10 @@ class Desktop:
             # The window manager reads no configuration of the user's: a folder of its own.
             env = self.env()
             env["XDG_CONFIG_HOME"] = os.path.join(self.folder, "config")
-            self.openbox = subprocess.Popen(
-                ["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                stderr=open(os.path.join(self.folder, "openbox.err"), "w"))
+            self.openbox_errors = open(os.path.join(self.folder, "openbox.err"), "w")
+            self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                            stdout=subprocess.DEVNULL,
+                                            stderr=self.openbox_errors)
             if not wait_until(self.window_manager_running, 30):
                 raise DesktopError("openbox did not take the display")
         except BaseException:
@@ -80,6 +82,9 @@ class Desktop:
                     process.kill()
                     process.wait()
         self.openbox = self.xvfb = None
+        if self.openbox_errors is not None:
+            self.openbox_errors.close()
+            self.openbox_errors = None
         if self.folder:
             shutil.rmtree(self.folder, ignore_errors=True)
             self.folder = None
@@ -135,11 +140,6 @@ class Desktop:
     def title(self, window):
         return self.tool("xdotool", "getwindowname", str(window)).rstrip("\n")
 
-    def window_type(self, window):
-        """The window's _NET_WM_WINDOW_TYPE atoms, e.g. ['_NET_WM_WINDOW_TYPE_POPUP_MENU']."""
-        out = self.tool("xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE", check=False)
-        return re.findall(r"_NET_WM_WINDOW_TYPE_\w+", out)
-
     def client_geometry(self, window):
         """(left, top, width, height) of the window's own area on the screen."""
         out = self.tool("xwininfo", "-id", str(window))
@@ -176,12 +176,14 @@ class Desktop:
 
     def move_pointer(self, window, x, y):
         """The pointer to (x, y) of the window's own area."""
-        self.tool("xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y))
+        self.tool("xdotool", "mousemove", "--window", str(window), str(x), str(y))
 
     def click(self, window, x, y, button=1):
-        """A real press and release of the button at (x, y) of the window's own area."""
-        self.move_pointer(window, x, y)
-        self.tool("xdotool", "click", str(button))
+        """A real press and release of the button at (x, y) of the window's own area. One
+        xdotool run: the server takes the move before the click. (Its --sync would wait for
+        ever when the pointer is there already.)"""
+        self.tool("xdotool", "mousemove", "--window", str(window), str(x), str(y),
+                  "click", str(button))
 
     def key(self, window, *keys):
         """Key strokes (xdotool names: Escape, Return, Down, alt+F4 ...) to the focused window

@@ -86,6 +86,10 @@ class DesktopTest(unittest.TestCase):
         rail = self.window(RAIL_TITLE)
         width, height, _ = self.desktop.wait_drawn(rail)
         pid = self.station.process.pid
+        # A click activates it, and it keeps the focus.
+        self.desktop.click(rail, 300, 200)
+        wait_for(lambda: self.desktop.active_window() == rail, 20,
+                 "the rail window did not take the focus")
         known = set(self.desktop.windows(pid=pid))
         before = self.view(rail)
         self.desktop.click(rail, 300, 200, button=3)
