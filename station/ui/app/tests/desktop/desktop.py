@@ -48,9 +48,11 @@ class Desktop:
         self.folder = tempfile.mkdtemp(prefix="kelvane_desktop_")
         read_end, write_end = os.pipe()
         # -displayfd: the server takes the first free display number and names it on the pipe.
+        # -noreset: the server would otherwise reset when its last client goes, and a short
+        # xprop leaving while openbox connects would end openbox.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"],
+             "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:
@@ -66,8 +68,12 @@ class Desktop:
             self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                             stdout=subprocess.DEVNULL,
                                             stderr=self.openbox_errors)
-            if not wait_until(self.window_manager_running, 30):
-                raise DesktopError("openbox did not take the display")
+            if not wait_until(self.window_manager_running, 60):
+                self.openbox_errors.flush()
+                with open(self.openbox_errors.name) as f:
+                    said = f.read().strip()
+                raise DesktopError("openbox did not take the display %s (%s): %s"
+                                   % (self.display, self.openbox.poll(), said))
         except BaseException:
             self.stop()
             raise
