@@ -284,14 +284,8 @@ void image_request_server::serve_requests()
         return;
     const image_request head = deferred_.front();
     grabber* g = grabber_for(head.side);
-    if (g && active_ && unready_at_ == g->changes().count()) {
-        // Nothing has changed since the head was last found waiting for its stretch: sleep
-        // until its camera stores a frame, a request is deferred or the server stops.
-        const std::uint64_t seen = *unready_at_;
-        lock.unlock();
-        g->changes().wait_past(seen);
+    if (slept_unchanged(lock, g))
         return;
-    }
     unready_at_.reset();
     // Noted before the look, so that a frame stored during it ends the next pass's sleep.
     const std::uint64_t seen = g ? g->changes().count() : 0;
@@ -314,6 +308,19 @@ void image_request_server::serve_requests()
         if (result != outcome::served)
             break;
     }
+}
+
+bool image_request_server::slept_unchanged(std::unique_lock<std::mutex>& lock, grabber* g)
+{
+    if (!g || !active_ || unready_at_ != g->changes().count())
+        return false;
+    // Nothing has changed since the head was last found waiting for its stretch: sleep until
+    // its camera stores a frame, a request is deferred or the server stops. A stop clears
+    // active_ under the queue mutex before it fires, so it is either seen above or wakes this.
+    const std::uint64_t seen = *unready_at_;
+    lock.unlock();
+    g->changes().wait_past(seen);
+    return true;
 }
 
 bool image_request_server::head_is_lost(const image_request& head)

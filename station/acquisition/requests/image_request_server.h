@@ -88,6 +88,9 @@ class image_request_server
     void collect_result(high_speed_merger& merger);
     static image_request make_request(const merge_record& r);
     void report_covered(const merge_record& r);
+    // Sleeps, releasing the queue mutex, while nothing has changed on the head's grabber g
+    // since the last look found the head waiting; true when it slept (the pass ends).
+    bool slept_unchanged(std::unique_lock<std::mutex>& lock, grabber* g);
     // True when the head of the queue can never be served (callers hold queue_mutex_).
     bool head_is_lost(const image_request& head);
     // Queues a deferral while active, else drops it (callers hold queue_mutex_).
