@@ -8,7 +8,9 @@ Three runs, each figure printed beside the reference measured in the same run:
   second, request-to-report latency median and 99th percentile (beside the bare cut of one
   image and its file write);
 - 80 km/h with a request per rail every 24 inches: the station's CPU time per second of run and
-  its resident memory, from /proc, beside the size of the two track rings;
+  the busiest thread's share of a core beside it (goal: no thread above 0.3 of a core, the
+  station under 0.5), and its resident memory, from /proc, beside the size of the two track
+  rings;
 - the vehicle standing: the busiest thread's share of a core while nothing arrives.
 """
 
@@ -57,6 +59,19 @@ def cpu_ticks(pid):
         fields = stat[stat.rindex(")") + 2:].split()
         threads[tid] = (name, int(fields[11]) + int(fields[12]))
     return threads
+
+
+def thread_shares(before, after, seconds):
+    """[(share of a core, thread name)] of every thread between two cpu_ticks, busiest last."""
+    return sorted(((after[t][1] - before.get(t, (None, after[t][1]))[1]) / TICK / seconds,
+                   after[t][0]) for t in after)
+
+
+def busiest_line(shares):
+    busiest = shares[-1] if shares else (0.0, "-")
+    next_ones = ", ".join("%.3f %s" % share for share in reversed(shares[-3:-1]))
+    return ("busiest thread: %.3f of a core (%s)   whole process %.3f   one core 1.000"
+            "   (next: %s)" % (busiest[0], busiest[1], sum(s for s, _ in shares), next_ones))
 
 
 def resident_bytes(pid):
@@ -184,14 +199,16 @@ def main():
                    "--spacing", "384", "--jpeg-timeout", "1"])
         run.wait_output("started")
         time.sleep(3)
-        t0, c0 = time.monotonic(), sum(t for _, t in cpu_ticks(run.station.process.pid).values())
+        t0, before = time.monotonic(), cpu_ticks(run.station.process.pid)
         time.sleep(15)
-        t1, c1 = time.monotonic(), sum(t for _, t in cpu_ticks(run.station.process.pid).values())
+        t1, after = time.monotonic(), cpu_ticks(run.station.process.pid)
         rss = resident_bytes(run.station.process.pid)
         summary = run.finish()
+        shares = thread_shares(before, after, t1 - t0)
         print("  CPU time: %.3f s per second of run   (%.1f requests a second per rail, %d of %d "
-              "served)" % ((c1 - c0) / TICK / (t1 - t0), summary["requests"] / 2 / 25.0,
+              "served)" % (sum(s for s, _ in shares), summary["requests"] / 2 / 25.0,
                            summary["served"], summary["requests"]))
+        print("  " + busiest_line(shares) + "   goal: thread 0.300, process 0.500")
         print("  resident memory: %7.1f MiB   two track rings %7.1f MiB   ratio %.2f"
               % (rss / 2**20, 2 * RING_BYTES / 2**20, rss / (2 * RING_BYTES)))
 
@@ -204,11 +221,7 @@ def main():
         time.sleep(6)
         t1, after = time.monotonic(), cpu_ticks(run.station.process.pid)
         run.finish()
-        shares = sorted(((after[t][1] - before.get(t, (None, after[t][1]))[1]) / TICK / (t1 - t0),
-                         after[t][0]) for t in after)
-        busiest = shares[-1] if shares else (0.0, "-")
-        print("  busiest thread: %.3f of a core (%s)   whole process %.3f   one core 1.000"
-              % (busiest[0], busiest[1], sum(s for s, _ in shares)))
+        print("  " + busiest_line(thread_shares(before, after, t1 - t0)))
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

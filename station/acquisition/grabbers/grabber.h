@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "station/acquisition/grabbers/change_signal.h"
+
 class _matrix_2D;
 class mem_buf_proxy;
 class VTracker;
@@ -41,4 +43,11 @@ class grabber
 
     // Every frame of the station is 512 x 128.
     static void frame_size(size_2D* size);
+
+    // Fired after each change of what the grabber holds or where the vehicle is, outside the
+    // grabber's lock: by the camera chain's proxy after every stored frame and polled position.
+    change_signal& changes() { return changes_; }
+
+  private:
+    change_signal changes_;
 };

@@ -38,10 +38,15 @@ void proxy_grabber::reset()
 
 void proxy_grabber::add_frame(const _matrix_2D& frame)
 {
-    auto_locker lock(&lock_);
-    if (target_ != nullptr) {
+    {
+        auto_locker lock(&lock_);
+        if (target_ == nullptr) {
+            return;
+        }
         target_->add_frame(frame);
     }
+    // Once the lock is free: a waiter woken here looks through the proxy at once.
+    changes().fire();
 }
 
 bool proxy_grabber::extract(std::uint32_t start, mem_buf_proxy* image, std::uint32_t* status)
@@ -58,10 +63,14 @@ std::uint32_t proxy_grabber::frame_count()
 
 void proxy_grabber::poll_position()
 {
-    auto_locker lock(&lock_);
-    if (target_ != nullptr) {
+    {
+        auto_locker lock(&lock_);
+        if (target_ == nullptr) {
+            return;
+        }
         target_->poll_position();
     }
+    changes().fire();
 }
 
 bool proxy_grabber::still_available(std::uint32_t position)

@@ -27,7 +27,8 @@ class proxy_grabber : public grabber
 
     // Without a target: positions writes 0 and 0, extract, still_available and range_ready
     // answer false with the status untouched, frame_count 0, tracker null; the rest does
-    // nothing.
+    // nothing. With one, add_frame and poll_position fire the proxy's changes once the call
+    // has returned and the lock is free.
     void set_simulation(std::uint8_t on) override;
     void positions(std::uint32_t* first, std::uint32_t* last) override;
     void reset() override;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "runtime/composite_cmd_proxy.h"
 #include "station/acquisition/grabbers/grabber.h"
@@ -163,10 +162,14 @@ void image_request_server::collect_result(high_speed_merger& merger)
     if (r.kind == merge_record::acquire) {
         image_request request = make_request(r);
         if (handle_request(request) == outcome::defer) {
-            // Queued only now that the image mutex is released: the queue mutex comes first.
-            std::lock_guard lock(queue_mutex_);
-            defer_locked(request);
-            queue_condition_.notify_one();
+            {
+                // Queued only now that the image mutex is released: the queue mutex comes
+                // first.
+                std::lock_guard lock(queue_mutex_);
+                defer_locked(request);
+                queue_condition_.notify_one();
+            }
+            wake_serve_wait();
         }
     } else if (r.kind == merge_record::covered) {
         report_covered(r);
@@ -284,12 +287,18 @@ void image_request_server::serve_requests()
         for (const image_request& r : deferred_)
             log_dropped(r.id, "too many deferred requests");
         deferred_.clear();
+        unready_at_.reset();
         return;
     }
     if (deferred_.empty())
         return;
     const image_request head = deferred_.front();
     grabber* g = grabber_for(head.side);
+    if (slept_unchanged(lock, g))
+        return;
+    unready_at_.reset();
+    // Noted before the look, so that a frame stored during it ends the next pass's sleep.
+    const std::uint64_t seen = g ? g->changes().count() : 0;
     const auto lines = static_cast<std::int32_t>(image_lines());
     if (!g || !g->range_ready(static_cast<std::uint32_t>(head.position), lines)) {
         if (head_is_lost(head)) {
@@ -297,8 +306,7 @@ void image_request_server::serve_requests()
             report_failed(head);
             return;
         }
-        lock.unlock();
-        std::this_thread::yield();
+        unready_at_ = seen;
         return;
     }
     for (std::size_t n = deferred_.size(); n > 0 && !deferred_.empty(); --n) {
@@ -310,6 +318,19 @@ void image_request_server::serve_requests()
         if (result != outcome::served)
             break;
     }
+}
+
+bool image_request_server::slept_unchanged(std::unique_lock<std::mutex>& lock, grabber* g)
+{
+    if (!g || !active_ || unready_at_ != g->changes().count())
+        return false;
+    // Nothing has changed since the head was last found waiting for its stretch: sleep until
+    // its camera stores a frame, a request is deferred or the server stops. A stop clears
+    // active_ under the queue mutex before it fires, so it is either seen above or wakes this.
+    const std::uint64_t seen = *unready_at_;
+    lock.unlock();
+    g->changes().wait_past(seen);
+    return true;
 }
 
 bool image_request_server::head_is_lost(const image_request& head)
@@ -379,12 +400,23 @@ void image_request_server::stop()
         active_ = 0;
         queue_condition_.notify_one();
     }
+    wake_serve_wait();
     first_merger_->reset();
     second_merger_->reset();
     std::lock_guard lock(queue_mutex_);
     for (const image_request& r : deferred_)
         log_dropped(r.id, "server stopped");
     deferred_.clear();
+    unready_at_.reset();
+}
+
+void image_request_server::wake_serve_wait()
+{
+    // The serve pass sleeps on its head's camera, which may be either.
+    for (grabber* g : {first_grabber_, second_grabber_}) {
+        if (g)
+            g->changes().fire();
+    }
 }
 
 void image_request_server::poll_positions()

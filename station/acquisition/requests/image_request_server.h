@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "station/acquisition/requests/high_speed_merger.h"
 #include "station/acquisition/requests/image_request.h"
@@ -58,7 +59,10 @@ class image_request_server
     void request_image_unlogged(image_request& request, std::uint32_t unused);
     // One poll of both mergers; nothing until the first request.
     void poll_mergers();
-    // One pass over the deferred requests; blocks while none wait and the server is active.
+    // One pass over the deferred requests; blocks while none wait and the server is active,
+    // and, while the head was found waiting for its stretch at the last pass and nothing has
+    // changed since, until its camera's grabber fires its changes, a request is deferred or
+    // the server stops.
     void serve_requests();
     // Warns the operator once per server when the frame counts are threshold or more apart.
     // strings: where the texts come from (null: the installed language texts). The larger
@@ -84,10 +88,15 @@ class image_request_server
     void collect_result(high_speed_merger& merger);
     static image_request make_request(const merge_record& r);
     void report_covered(const merge_record& r);
+    // Sleeps, releasing the queue mutex, while nothing has changed on the head's grabber g
+    // since the last look found the head waiting; true when it slept (the pass ends).
+    bool slept_unchanged(std::unique_lock<std::mutex>& lock, grabber* g);
     // True when the head of the queue can never be served (callers hold queue_mutex_).
     bool head_is_lost(const image_request& head);
     // Queues a deferral while active, else drops it (callers hold queue_mutex_).
     void defer_locked(const image_request& request);
+    // Ends a serve pass's sleep for track: fires both grabbers' changes. Holding no lock.
+    void wake_serve_wait();
     bool write_image(const image_request& request, const mem_buf_proxy& image, std::uint32_t width,
                      std::uint32_t height);
     grabber* grabber_for(std::uint8_t side) const;
@@ -97,6 +106,10 @@ class image_request_server
     grabber* second_grabber_ = nullptr;
     // Written under queue_mutex_ by stop, so a waiter cannot miss it; read anywhere.
     std::atomic<std::uint8_t> active_{0};
+    // The count of the head's grabber's changes noted before the last look that found the
+    // head waiting for its stretch; none once the head has left the queue. Guarded by
+    // queue_mutex_.
+    std::optional<std::uint64_t> unready_at_;
     std::unique_ptr<high_speed_merger> first_merger_;
     std::unique_ptr<high_speed_merger> second_merger_;
     std::mutex image_mutex_;

@@ -6,7 +6,8 @@
 //
 // Neither thread spins while nothing arrives: the merger-poll thread sleeps until a request
 // comes (or a short time-out passes, for groups that close because the vehicle moved on), and
-// the request-serve thread sleeps while the server has nothing to retry and is not yet active.
+// the request-serve thread sleeps while the server has nothing to retry and is not yet active;
+// inside the server it sleeps too while the oldest deferred request waits for its stretch.
 #pragma once
 
 #include <atomic>

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -192,6 +193,36 @@ TEST(ProxyGrabberTest, SwitchingTargetWaitsForARunningExtract)
     frame.set_data(pixels);
     proxy.add_frame(frame);
     EXPECT_EQ(new_target.frames.size(), 1u);
+}
+
+// Catches the proxy's changes fired before the frame is stored or the position polled (a
+// waiter woken then finds the old track and sleeps through the frame), not fired at all, or
+// fired for a call that reached no grabber.
+TEST(ProxyGrabberTest, FramesAndPollsFireChangesOnceDone)
+{
+    mock_grabber target;
+    proxy_grabber proxy;
+    std::uint8_t pixels[4] = {};
+    memblock_proxy frame;
+    frame.set_data(pixels);
+    proxy.add_frame(frame);
+    proxy.poll_position();
+    EXPECT_EQ(proxy.changes().count(), 0u);
+
+    proxy.set_target(&target);
+    std::vector<std::uint64_t> inside;
+    EXPECT_CALL(target, add_frame(_)).WillOnce([&](const _matrix_2D&) {
+        inside.push_back(proxy.changes().count());
+    });
+    EXPECT_CALL(target, poll_position()).WillOnce([&] {
+        inside.push_back(proxy.changes().count());
+    });
+    EXPECT_CALL(target, range_ready(_, _)).WillOnce(Return(false));
+    proxy.add_frame(frame);
+    proxy.poll_position();
+    proxy.range_ready(0, 2304);
+    EXPECT_EQ(inside, (std::vector<std::uint64_t>{0, 1}));
+    EXPECT_EQ(proxy.changes().count(), 2u);
 }
 
 // A target that throws must not leave the proxy locked for the other threads.

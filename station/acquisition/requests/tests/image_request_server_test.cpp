@@ -600,6 +600,78 @@ TEST_F(ImageRequestServerTest, DeferralWakesServeThread)
 
 namespace {
 
+// The camera of the waiting head and of the request deferred while the serve thread sleeps.
+struct wake_case
+{
+    std::string name;
+    std::uint8_t head_side;
+    std::uint8_t new_side;
+};
+
+const std::vector<wake_case> wake_cases = {
+    {"SameCamera", 1, 1},
+    {"HeadOnSecondNewOnFirst", 0, 1},
+    {"HeadOnFirstNewOnSecond", 1, 0},
+};
+
+void PrintTo(const wake_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImageRequestServerWakeTest : public ImageRequestServerTest,
+                                   public testing::WithParamInterface<wake_case>
+{
+};
+
+} // namespace
+
+// Catches a serve thread asleep over a head that waits for its stretch which a newly deferred
+// request, on either camera, or the stop does not wake: nothing else changes here, so without
+// their wake-up the thread would sleep on for ever.
+TEST_P(ImageRequestServerWakeTest, NewDeferralAndStopEndTheSleep)
+{
+    const wake_case& c = GetParam();
+    for (scripted_grabber* g : {&first_, &second_}) {
+        g->set_extract(false, 2);
+        g->set_ready(false);
+    }
+    request_and_flush(100, 1000, 64, c.head_side);
+    ASSERT_EQ(server_->deferred_count(), 1u);
+    counted_serve_thread serve(*server_);
+    // The look that finds the head waiting; the pass after it sleeps until a change.
+    ASSERT_TRUE(serve.wait_passes(1));
+    request_and_flush(101, 3000, 64, c.new_side);
+    ASSERT_EQ(server_->deferred_count(), 2u);
+    EXPECT_TRUE(serve.wait_passes(2));
+    const bool ended = serve.end([this] { server_->stop(); });
+    EXPECT_TRUE(ended);
+    if (!ended)
+        (c.head_side ? first_ : second_).changes().fire();
+    EXPECT_TRUE(target_.reports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, ImageRequestServerWakeTest, testing::ValuesIn(wake_cases),
+                         [](const auto& info) { return info.param.name; });
+
+// Catches a head left asleep when its grabber changes (the proxy fires after each stored
+// frame): the stretch now complete is served without any other wake-up.
+TEST_F(ImageRequestServerTest, ChangeOfTheHeadsGrabberEndsTheSleep)
+{
+    defer_requests(100, 1);
+    first_.set_ready(false);
+    counted_serve_thread serve(*server_);
+    ASSERT_TRUE(serve.wait_passes(1));
+    first_.set_ready(true);
+    first_.set_extract(true, 0);
+    first_.changes().fire();
+    EXPECT_TRUE(target_.wait_for(1));
+    EXPECT_EQ(target_.reports(), std::vector<std::string>{"served 100 1032"});
+    EXPECT_TRUE(serve.end([this] { server_->stop(); }));
+}
+
+namespace {
+
 class recording_sink : public message_sink
 {
   public:

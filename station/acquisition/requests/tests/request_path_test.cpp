@@ -2,6 +2,7 @@
 // test_grabber behind its proxy, the server cuts and writes images, and the raw files must hold
 // exactly the ring lines of the requested stretch.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -198,6 +199,38 @@ TEST_F(RequestPathTest, DeferredRequestIsServedOnceItsFramesArrive)
     ASSERT_TRUE(target_.wait_for(1));
     EXPECT_EQ(target_.reports(), std::vector<std::string>{"served 10 8432"});
     EXPECT_TRUE(file_holds(10, 8240));
+}
+
+// Catches a request-serve thread that spins while the deferred head waits for its stretch:
+// with nothing arriving it sleeps after one look; each stored frame wakes it for one look at
+// most; the frame that completes the stretch gets the request served with no further frame.
+TEST_F(RequestPathTest, DeferredHeadSleepsUntilTheFrameThatCompletesItsStretch)
+{
+    feed(400);
+    // The vehicle is at about 8533; the image from 8240 reaches 8624, not yet stored.
+    request(10, 8400);
+    request(11, 12000);
+    server_->poll_mergers();
+    ASSERT_EQ(server_->deferred_count(), 1u);
+    counted_serve_thread serve(*server_);
+    ASSERT_TRUE(serve.wait_passes(1));
+    // A spell in which nothing changes: a spinning thread makes thousands of passes here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(serve.passes(), 2);
+
+    int frames = 0;
+    while (!proxy_.range_ready(8240, 2304) && frames < 100) {
+        EXPECT_TRUE(target_.reports().empty()) << "served before frame " << frames;
+        feed(1);
+        ++frames;
+    }
+    ASSERT_TRUE(proxy_.range_ready(8240, 2304));
+    ASSERT_TRUE(target_.wait_for(1));
+    EXPECT_EQ(target_.reports(), std::vector<std::string>{"served 10 8432"});
+    // Each frame is one change, worth the pass that stops sleeping and the pass that looks.
+    EXPECT_LE(serve.passes(), 4 + 2 * frames);
+    EXPECT_TRUE(file_holds(10, 8240));
+    EXPECT_TRUE(serve.end([this] { server_->stop(); }));
 }
 
 // Catches a request for a stretch passed before the last reversal being deferred (it would

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "station/acquisition/imagefiles/image_file_name.h"
+#include "station/acquisition/requests/image_request_server.h"
 #include "station/acquisition/requests/report_cmd.h"
 #include "station/acquisition/requests/report_target.h"
 #include "station/acquisition/requests/stored_frame_registry.h"
@@ -62,6 +63,67 @@ class recording_report_target : public report_target
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<std::string> reports_;
+};
+
+// The request-serve thread of a test: serve passes one after another until told to end, each
+// counted, so a test can wait for the n-th pass or see how few passes a quiet spell took.
+class counted_serve_thread
+{
+  public:
+    explicit counted_serve_thread(image_request_server& server)
+        : thread_([this, &server] { run(server); })
+    {
+    }
+    // The owner has ended the loop (end) and woken the server's wait; otherwise this waits.
+    ~counted_serve_thread() { thread_.join(); }
+    counted_serve_thread(const counted_serve_thread&) = delete;
+    counted_serve_thread& operator=(const counted_serve_thread&) = delete;
+
+    int passes()
+    {
+        std::lock_guard lock(mutex_);
+        return passes_;
+    }
+    // Waits, up to a generous deadline, until at least n passes have ended.
+    bool wait_passes(int n)
+    {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return passes_ >= n; });
+    }
+    // The loop ends after its pass; wake runs next (the server's stop, which ends a sleeping
+    // pass). True when the loop has ended within a generous deadline.
+    bool end(const std::function<void()>& wake)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        wake();
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return ended_; });
+    }
+
+  private:
+    void run(image_request_server& server)
+    {
+        std::unique_lock lock(mutex_);
+        while (!ending_) {
+            lock.unlock();
+            server.serve_requests();
+            lock.lock();
+            ++passes_;
+            cv_.notify_all();
+        }
+        ended_ = true;
+        cv_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    int passes_ = 0;      // guarded by mutex_
+    bool ending_ = false; // guarded by mutex_
+    bool ended_ = false;  // guarded by mutex_
+    std::thread thread_;
 };
 
 class server_test : public temp_dir_test
