@@ -322,23 +322,24 @@ def default_interrupt():
 class ScriptsRunTest(unittest.TestCase):
     """scripts/run as a new user runs it: a fresh clone, one command."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.clone = work_folder("clone")
-        subprocess.run(["rm", "-rf", cls.clone], check=True)
-        subprocess.run(["git", "clone", "-q", harness.SOURCE_DIR, cls.clone], check=True)
+    def setUp(self):
+        # A clone of each case's own: ctest runs the cases at once, and each looks at what
+        # its clone built and which of its processes run.
+        self.clone = work_folder("clone-" + self._testMethodName)
+        subprocess.run(["rm", "-rf", self.clone], check=True)
+        subprocess.run(["git", "clone", "-q", harness.SOURCE_DIR, self.clone], check=True)
         # The machine is shared with the rest of the suite: the build takes four cores.
         shim = os.path.join(work_folder("shim"))
         os.makedirs(shim, exist_ok=True)
         with open(os.path.join(shim, "nproc"), "w") as f:
             f.write("#!/bin/sh\necho 4\n")
         os.chmod(os.path.join(shim, "nproc"), 0o755)
-        cls.env = dict(os.environ)
-        cls.env["PATH"] = shim + ":" + cls.env["PATH"]
-        cls.env.pop("DISPLAY", None)
-        cls.env.pop("QT_QPA_PLATFORM", None)
-        cls.env["XDG_RUNTIME_DIR"] = os.path.join(cls.clone, "build", "runtime")
-        os.makedirs(cls.env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.env = dict(os.environ)
+        self.env["PATH"] = shim + ":" + self.env["PATH"]
+        self.env.pop("DISPLAY", None)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env["XDG_RUNTIME_DIR"] = os.path.join(self.clone, "build", "runtime")
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
 
     def run_script(self, *args, interrupt_after=None):
         process = subprocess.Popen([os.path.join(self.clone, "scripts", "run")] + list(args),
