@@ -9,6 +9,7 @@ KELVANE_PACKAGES=(
     qt6-base-dev
     libavformat-dev libavcodec-dev libavutil-dev
     libxml2-utils ffmpeg xvfb xauth fonts-noto-cjk file libjpeg-turbo-progs ccache
+    openbox xdotool x11-utils
 )
 
 kelvane_missing_packages() {
