@@ -340,9 +340,9 @@ bool RailWin::Create(const char*, const QString& title, std::uint32_t style,
     }
     setParent(parent, flags);
     setWindowTitle(title);
-    // The platform window first, so that its frame is known before anything is measured where
-    // the platform knows it then; a window manager's frame comes later, and the window is
-    // placed again by on_frame_changed.
+    // The platform window first: where the platform gives the frame with it, the frame is
+    // known before anything is measured. A window manager frames the window only once it is
+    // mapped, and on_frame_changed then places it again.
     create();
     frame_ = std::make_unique<frame_tracker>(
         this, [this](QMargins placed_with) { on_frame_changed(placed_with); });
