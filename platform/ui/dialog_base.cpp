@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "platform/ui/dialog_result.h"
+#include "platform/ui/modal_run.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ int dialog_base::run_modal()
         hide();
         return code;
     }
-    setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-    return exec();
+    return modal_run::exec(*this, [this] { reject(); });
 }
 
 void dialog_base::end_dialog(int code)

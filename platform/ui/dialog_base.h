@@ -33,8 +33,9 @@ class dialog_base : public QDialog
     // dialog has ended, as a window made anew would), without showing the window; returns
     // what the initialisation returned. run_modal calls it first.
     bool begin();
-    // Window-modal over a parent (the rail window stays usable), application-modal without
-    // one. Returns the code given to end_dialog (IDOK, IDCANCEL, ...).
+    // Window-modal over a parent; without one it blocks no other top-level window (the rail
+    // window stays usable beside the main dialog). Returns the code given to end_dialog
+    // (IDOK, IDCANCEL, ...). A signal's close ends it as its Cancel (modal_run).
     int run_modal();
     // Tests replace the modal loop: the responder gets the initialised dialog and returns the
     // code run_modal gives back. An empty responder restores the real loop.

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/ui/modal_run.h"
+
 namespace {
 
 file_dialog::responder& current_responder()
@@ -58,9 +60,7 @@ std::optional<QString> file_dialog::run_real(const file_dialog_request& request)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirm_overwrite);
     if (!request.initial_name.isEmpty())
         dialog.selectFile(request.initial_name);
-    if (request.parent)
-        dialog.setWindowModality(Qt::WindowModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (modal_run::exec(dialog, [&dialog] { dialog.reject(); }) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "platform/ui/dialog_result.h"
+#include "platform/ui/modal_run.h"
 
 namespace {
 
@@ -86,19 +87,20 @@ const char* button_name(int code)
 }
 
 // Cancel where the box has it, else OK; a box with neither gets its declining answer.
+int declining_answer(unsigned style)
+{
+    for (int wanted : {int(IDCANCEL), int(IDOK), int(IDABORT), int(IDNO)}) {
+        for (const button_choice& choice : buttons_for(style)) {
+            if (choice.code == wanted)
+                return wanted;
+        }
+    }
+    return 0;
+}
+
 int answer_unattended(const message_box_request& request)
 {
-    int answer = 0;
-    for (int wanted : {int(IDCANCEL), int(IDOK), int(IDABORT), int(IDNO)}) {
-        for (const button_choice& choice : buttons_for(request.style)) {
-            if (choice.code == wanted) {
-                answer = wanted;
-                break;
-            }
-        }
-        if (answer)
-            break;
-    }
+    const int answer = declining_answer(request.style);
     std::fprintf(stderr, "message box \"%s\": %s [%s]\n", request.caption.toUtf8().constData(),
                  request.text.toUtf8().constData(), button_name(answer));
     std::fflush(stderr);
@@ -133,9 +135,17 @@ int message_box::run_real(const message_box_request& request)
     for (const button_choice& choice : choices)
         all |= choice.button;
     box.setStandardButtons(all);
-    if (request.parent)
-        box.setWindowModality(Qt::WindowModal);
-    auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    // Ended by a signal: the box's declining answer, as nobody there would give.
+    const int declining = declining_answer(request.style);
+    const auto cancel = [&] {
+        for (const button_choice& choice : choices) {
+            if (choice.code == declining)
+                box.button(choice.button)->click();
+        }
+    };
+    // A box without a parent is read before anything else of the program is used.
+    auto pressed = static_cast<QMessageBox::StandardButton>(
+        modal_run::exec(box, cancel, modal_run::unowned::blocks_program));
     for (const button_choice& choice : choices) {
         if (choice.button == pressed)
             return choice.code;

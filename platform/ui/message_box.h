@@ -19,8 +19,10 @@ struct message_box_request
 class message_box
 {
   public:
-    // Shows the box (window-modal over a parent) and returns the button's code: IDOK,
-    // IDCANCEL, IDRETRY, ... Closing the box counts as its cancel or only button. With
+    // Shows the box (window-modal over a parent, application-modal without one) and returns
+    // the button's code: IDOK, IDCANCEL, IDRETRY, ... Closing the box counts as its cancel or
+    // only button; a box ended by modal_run::cancel_innermost gives the answer an unattended
+    // box gives. With
     // KELVANE_UNATTENDED=1 in the environment no box is shown: the answer is Cancel where the
     // box has it, else OK (Abort or No for the boxes with neither), and the caption, text and
     // answer go to standard error as one line. A responder comes first either way.

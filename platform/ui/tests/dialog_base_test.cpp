@@ -1,5 +1,6 @@
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -166,20 +167,53 @@ TEST_F(DialogBaseTest, EscapeAndCloseBoxCancel)
     EXPECT_EQ(other.result(), IDCANCEL);
 }
 
-// Catches a modal run over the main window that blocks every other window of the program
-// (the rail window must stay usable), and a run whose code is lost.
-TEST_F(DialogBaseTest, ModalRunOverParentIsWindowModal)
+// Whether the toolkit has blocked a top-level window (a modal run keeps input from it).
+class block_watch : public QObject
 {
-    QWidget main_window;
-    main_window.show();
-    sample_dialog dialog(&main_window);
-    QTimer::singleShot(0, &dialog, [&] { dialog.route_command(IDOK); });
-    EXPECT_EQ(dialog.run_modal(), IDOK);
-    EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
-    sample_dialog alone;
-    QTimer::singleShot(0, &alone, [&] { alone.route_command(IDCANCEL); });
-    EXPECT_EQ(alone.run_modal(), IDCANCEL);
-    EXPECT_EQ(alone.windowModality(), Qt::ApplicationModal);
+  public:
+    explicit block_watch(QWidget& window) { window.installEventFilter(this); }
+    bool blocked = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked = true;
+        else if (event->type() == QEvent::WindowUnblocked)
+            blocked = false;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Catches a modal run without a parent that blocks the program's other top-level windows (the
+// rail window beside the main dialog then takes no input), a run over a parent that leaves the
+// parent usable or blocks the windows beside it, and a run whose code is lost.
+TEST_F(DialogBaseTest, ModalRunBlocksItsParentOnly)
+{
+    QWidget beside;
+    beside.show();
+    const block_watch beside_watch(beside);
+    sample_dialog main_dialog;
+    const block_watch main_watch(main_dialog);
+    sample_dialog nested(&main_dialog);
+    bool beside_blocked_by_main = true;
+    bool main_blocked_by_nested = false;
+    bool beside_blocked_by_nested = true;
+    QTimer::singleShot(0, &main_dialog, [&] {
+        beside_blocked_by_main = beside_watch.blocked || QApplication::activeModalWidget();
+        QTimer::singleShot(10, &nested, [&] {
+            main_blocked_by_nested = main_watch.blocked;
+            beside_blocked_by_nested = beside_watch.blocked;
+            nested.route_command(IDOK);
+        });
+        EXPECT_EQ(nested.run_modal(), IDOK);
+        main_dialog.route_command(IDCANCEL);
+    });
+    EXPECT_EQ(main_dialog.run_modal(), IDCANCEL);
+    EXPECT_FALSE(beside_blocked_by_main);
+    EXPECT_TRUE(main_blocked_by_nested);
+    EXPECT_FALSE(beside_blocked_by_nested);
+    EXPECT_FALSE(main_watch.blocked) << "the parent stays blocked after the nested run";
 }
 
 // Catches a timer that never ticks, keeps ticking after it is killed, or reports another id.

@@ -1,12 +1,12 @@
 #include "station/ui/app/CKelvaneApp.h"
 
-#include <functional>
 
 #include <QString>
 #include <QTimer>
 
 #include "platform/ui/dialog_result.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/modal_run.h"
 #include "station/acquisition/mil/grab_buffer_options.h"
 #include "station/core/config/KelvaneXML.h"
 #include "station/core/folders/file_system.h"
@@ -23,6 +23,21 @@ namespace {
 
 // The caption of the boxes shown before a language is chosen.
 const QString program_caption = QStringLiteral("Kelvane");
+
+// What SIGINT and SIGTERM do while the main dialog stands: whatever runs over it (a nested
+// dialog, a box, a popup menu) ends first as its Cancel would, then the dialog closes as its
+// close button does, once its own run has begun and its system has started (a signal during
+// start-up waits for it).
+void close_on_signal(CKelvaneDlg& dialog)
+{
+    if (modal_run::cancel_innermost(&dialog) || !modal_run::is_innermost(&dialog) ||
+        !dialog.started()) {
+        if (!dialog.stopped())
+            QTimer::singleShot(100, &dialog, [&dialog] { close_on_signal(dialog); });
+        return;
+    }
+    dialog.route_command(CKelvaneDlg::close_button_id);
+}
 
 } // namespace
 
@@ -72,6 +87,8 @@ bool CKelvaneApp::InitInstance(int argc, const char* const* argv)
     message_sink::install(&sink);
     shutdown_signals stop_signals;
     {
+        // A signal while the selector runs cancels it, as its Cancel button would.
+        stop_signals.set_handler([] { modal_run::cancel_innermost(nullptr); });
         CKelvaneDlg dialog(nullptr);
         if (dialog.exit_requested()) {
             message_sink::install(nullptr);
@@ -82,17 +99,7 @@ bool CKelvaneApp::InitInstance(int argc, const char* const* argv)
         dialog.set_fastquit(w.fastquit);
         // After the dialog's constructor, before its initialisation starts the system.
         read_image_geometry(file_system().config_path());
-
-        // SIGINT and SIGTERM close the dialog as its close button does, once the system has
-        // started (a signal during start-up waits for it).
-        std::function<void()> close_dialog;
-        close_dialog = [&dialog, &close_dialog] {
-            if (dialog.started())
-                dialog.route_command(CKelvaneDlg::close_button_id);
-            else if (!dialog.stopped())
-                QTimer::singleShot(100, &dialog, close_dialog);
-        };
-        stop_signals.set_handler(close_dialog);
+        stop_signals.set_handler([&dialog] { close_on_signal(dialog); });
         dialog.run_modal();
         stop_signals.set_handler({});
         lock.release();

@@ -323,13 +323,8 @@ void CKelvaneDlg::build_controls()
     for (int id : texts)
         set_control_text(id, text(id));
 
-    // Radio buttons route their clicks as commands of their own id.
-    connect(left, &QRadioButton::clicked, this, [this] { route_command(left_side_id); });
-    connect(right, &QRadioButton::clicked, this, [this] { route_command(right_side_id); });
-    connect(ppi96, &QRadioButton::clicked, this, [this] { route_command(ppi_96_id); });
-    connect(ppi32, &QRadioButton::clicked, this, [this] { route_command(ppi_32_id); });
-    connect(test_box, &QCheckBox::clicked, this, [this] { route_command(test_mode_id); });
-
+    // add_control routes each button's click (radio buttons and the test-mode box too) as the
+    // command of its id, once.
     on_command(setup_button_id, [this] { setup_button_clicked(); });
     on_command(left_side_id, [this] { update_data(); });
     on_command(right_side_id, [this] { update_data(); });
@@ -683,7 +678,7 @@ void CKelvaneDlg::request_display(std::uint32_t image_id)
         return;
     if (video_settings::create() && display_ticks_ < display_throttle_ticks)
         return;
-    post_message(handle(), show_image_message, image_id, 0);
+    display_requests_.request(image_id);
     display_ticks_ = 0;
 }
 
@@ -824,8 +819,10 @@ void CKelvaneDlg::on_timer(std::uint64_t)
 void CKelvaneDlg::on_message(std::uint32_t id, std::uint64_t wparam, std::int64_t lparam)
 {
     if (id == show_image_message) {
+        // The newest request, which may have replaced the one that posted this message.
+        const std::uint32_t image_id = display_requests_.take();
         if (started_ && display_)
-            display_->show(static_cast<std::uint32_t>(wparam));
+            display_->show(image_id);
     } else if (id == disk_state_message) {
         on_disk_state(wparam, lparam);
     }

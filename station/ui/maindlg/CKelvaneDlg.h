@@ -25,6 +25,7 @@
 #include "station/ui/look/CommonDlg.h"
 #include "station/ui/look/dialog_texts.h"
 #include "station/ui/maindlg/acquisition_workers.h"
+#include "station/ui/maindlg/latest_display_request.h"
 #include "station/ui/settings/offset_ppi_store.h"
 
 class QLabel;
@@ -215,6 +216,8 @@ class CKelvaneDlg : public CommonDlg, public acq_target, public report_target
     // Set while a host acquisition runs; the worker threads loop while it is.
     std::atomic<bool> acquisition_active_{false};
     std::atomic<std::uint32_t> display_ticks_{0};
+    // The host thread's display requests; only the newest one waiting is drawn.
+    latest_display_request display_requests_{handle(), show_image_message};
     bool remap_ = false;
     bool fastquit_ = false;
     std::int32_t side_choice_ = 0;

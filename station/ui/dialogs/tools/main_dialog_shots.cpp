@@ -1,5 +1,6 @@
-// Shows the main dialog in one language, idle, during a host acquisition and in set-up mode,
-// over the simulated board and cameras, and writes a PNG picture of each; reports every text
+// Shows the main dialog in one language, idle, during a host acquisition, in set-up mode and in
+// test mode (Set-up disabled), over the simulated board and cameras, and writes a PNG picture
+// of each; reports every text
 // that does not fit its control. The environment chooses the cameras, the data volume and
 // answers the boxes (KELVANE_CAMERAS, KELVANE_VOLUMES, KELVANE_UNATTENDED), as for the program.
 // Usage: kelvane_main_dialog_shots <language code> <output folder>
@@ -95,6 +96,12 @@ int main(int argc, char** argv)
         dialog.route_command(CKelvaneDlg::setup_button_id);
         shoot("setup");
         dialog.route_command(CKelvaneDlg::setup_button_id);
+        // The box as a click leaves it, then its command.
+        dialog.set_checked(CKelvaneDlg::test_mode_id, true);
+        dialog.route_command(CKelvaneDlg::test_mode_id);
+        shoot("testmode");
+        dialog.set_checked(CKelvaneDlg::test_mode_id, false);
+        dialog.route_command(CKelvaneDlg::test_mode_id);
         dialog.route_command(CKelvaneDlg::close_button_id);
         QApplication::processEvents();
     }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QWindow>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "platform/imaging/sim_control.h"
@@ -328,6 +330,69 @@ TEST_F(MainDialogTest, DisplayRequestsAreThrottledWhileRecording)
     on_host_thread([&] { d.request_display(5); });
     EXPECT_EQ(d.display_ticks(), 0u) << "without recording nothing is dropped";
 }
+
+// The main dialog with the command of every routed control replaced by a count of its runs.
+class route_counting_dialog : public CKelvaneDlg
+{
+  public:
+    std::map<int, int> runs;
+
+  protected:
+    void build_controls() override
+    {
+        CKelvaneDlg::build_controls();
+        for (int id : {setup_button_id, left_side_id, right_side_id, test_mode_id,
+                       monitor_button_id, offset_down_id, offset_up_id, ppi_96_id, ppi_32_id,
+                       close_button_id})
+            on_command(id, [this, id] { ++runs[id]; });
+    }
+};
+
+struct routed_control
+{
+    const char* name;
+    int id;
+};
+
+class MainDialogClickTest : public MainDialogTest,
+                            public ::testing::WithParamInterface<routed_control>
+{
+};
+
+// Catches a control whose click reaches its command more than once (one click on the
+// test-mode box then opens two test sessions) or not at all.
+TEST_P(MainDialogClickTest, OneClickRunsTheCommandOnce)
+{
+    auto counting = std::make_unique<route_counting_dialog>();
+    route_counting_dialog& d = *counting;
+    dialog_ = std::move(counting);
+    d.begin();
+    ASSERT_TRUE(d.started());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QWidget* control = d.control(GetParam().id);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->isEnabled());
+    // Near the left end: on the indicator of a check box or radio button, inside every button.
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
+    settle();
+    EXPECT_EQ(d.runs[GetParam().id], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, MainDialogClickTest,
+                         ::testing::ValuesIn(std::vector<routed_control>{
+                             {"SetUp", CKelvaneDlg::setup_button_id},
+                             {"LeftCamera", CKelvaneDlg::left_side_id},
+                             {"RightCamera", CKelvaneDlg::right_side_id},
+                             {"TestMode", CKelvaneDlg::test_mode_id},
+                             {"Monitor", CKelvaneDlg::monitor_button_id},
+                             {"OffsetDown", CKelvaneDlg::offset_down_id},
+                             {"OffsetUp", CKelvaneDlg::offset_up_id},
+                             {"Ppi96", CKelvaneDlg::ppi_96_id},
+                             {"Ppi32", CKelvaneDlg::ppi_32_id},
+                             {"Close", CKelvaneDlg::close_button_id},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Catches test requests issued for a camera without frames, ids that do not run 0, 1, 2 ...
 // with the left camera first, and test mode started while the system is not acquiring.

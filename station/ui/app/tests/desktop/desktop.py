@@ -108,7 +108,8 @@ class Desktop:
     def windows(self, name=None, pid=None, visible=True):
         """Ids of the windows whose title matches the regular expression name and (or) whose
         process is pid; only mapped ones unless visible is False."""
-        args = ["xdotool", "search"]
+        # Every condition must hold (xdotool takes any one of them by default).
+        args = ["xdotool", "search", "--all"]
         if visible:
             args.append("--onlyvisible")
         if pid is not None:
@@ -200,6 +201,23 @@ class Desktop:
              "-pix_fmt", "rgb24", "-"], stdout=subprocess.PIPE, check=True, timeout=60)
         return done.stdout
 
+    def client_pixels(self, window):
+        """The window's own area as (width, height, RGB bytes)."""
+        x, y, w, h = self.client_geometry(window)
+        return w, h, self.grab(x, y, w, h)
+
+    def wait_drawn(self, window, timeout=60):
+        """The window's pixels once it has drawn itself (more than one colour)."""
+        got = []
+
+        def drawn():
+            got[:] = [self.client_pixels(window)]
+            return len(set(got[0][2][:3 * got[0][0] * got[0][1]])) > 1
+
+        if not wait_until(drawn, timeout, step=0.2):
+            raise DesktopError("window %d did not draw itself within %s s" % (window, timeout))
+        return got[0]
+
     def screenshot(self, path):
         """The whole screen as a PNG file."""
         subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-video_size",
@@ -216,6 +234,36 @@ def desktop_station(desktop, root, port, answer_boxes=True, **options):
     if not answer_boxes:
         del station.env["KELVANE_UNATTENDED"]
     return station
+
+
+def square_outlines(width, height, pixels, sides=range(10, 21)):
+    """Centres of the square outlines in the pixels (one colour, 10 to 20 px a side with
+    blended corners, another colour inside): the indicators of check boxes. Radio buttons are
+    round and the other controls larger, so they give none."""
+
+    def at(x, y):
+        i = 3 * (y * width + x)
+        return pixels[i:i + 3]
+
+    found = []
+    for y in range(height - min(sides)):
+        for x in range(width - min(sides)):
+            c = at(x + 1, y)
+            if at(x + 2, y) != c or at(x + 1, y + 1) == c:
+                continue
+            edge = 1
+            while x + 1 + edge < width and at(x + 1 + edge, y) == c:
+                edge += 1
+            side = edge + 2
+            if side not in sides or y + side > height or x + side > width:
+                continue
+            inner = range(1, side - 1)
+            if (all(at(x, y + k) == c for k in inner)
+                    and all(at(x + side - 1, y + k) == c for k in inner)
+                    and all(at(x + k, y + side - 1) == c for k in inner)
+                    and at(x + side // 2, y + side // 2) != c):
+                found.append((x + side // 2, y + side // 2))
+    return found
 
 
 def wait_for(condition, timeout, message):

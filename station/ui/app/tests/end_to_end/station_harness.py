@@ -170,6 +170,25 @@ class Host:
             self.inbox = keep
         return got
 
+    def log_in(self, session=5):
+        self.send("keep_alive")
+        self.take("not_logged_in", session=9)
+        self.send("login", session=session)
+        self.take("login_reply", w1=1, w2=2, w3=9, w4=9)
+        self.send("ready")
+
+    def request_both_rails(self, first_id, positions):
+        """One request per rail at each position; {id: (side, position)}."""
+        sent = {}
+        request_id = first_id
+        for position in positions:
+            for side in (1, 0):
+                self.send("image_request", id=request_id, position=position, length=384,
+                          flags=0 if side == 1 else 1)
+                sent[request_id] = (side, position)
+                request_id += 1
+        return sent
+
     def station_position(self):
         self.send("status", count=0, clock=0)
         return self.take("status")["count"]

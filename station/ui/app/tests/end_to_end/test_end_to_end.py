@@ -38,23 +38,10 @@ class EndToEndTest(unittest.TestCase):
         self.host.accept()
 
     def log_in(self, session=5):
-        self.host.send("keep_alive")
-        self.host.take("not_logged_in", session=9)
-        self.host.send("login", session=session)
-        self.host.take("login_reply", w1=1, w2=2, w3=9, w4=9)
-        self.host.send("ready")
+        self.host.log_in(session)
 
     def request_both_rails(self, first_id, positions):
-        """One request per rail at each position; {id: (side, position)}."""
-        sent = {}
-        request_id = first_id
-        for position in positions:
-            for side in (1, 0):
-                self.host.send("image_request", id=request_id, position=position, length=384,
-                               flags=0 if side == 1 else 1)
-                sent[request_id] = (side, position)
-                request_id += 1
-        return sent
+        return self.host.request_both_rails(first_id, positions)
 
     def stop_and_close(self):
         self.assertEqual(self.station.stop(), 0, "the station did not close with exit code 0")
