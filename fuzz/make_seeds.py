@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fuzz drivers' seed corpora into fuzz/corpus/<driver>/ from the shapes the unit
-tests use: host messages, stream operations, configuration files, raw images, key files and
-catalogues. Run it again after changing a driver's input form; the files are checked in."""
+tests use: host messages, stream operations, configuration files, raw images, key files,
+catalogues and window placements. Run it again after changing a driver's input form; the files
+are checked in."""
 import json
 import pathlib
 import struct
@@ -292,6 +293,31 @@ def catalogue_seeds():
     return seeds
 
 
+# The rail window's placement record: length, flags, show command, minimised and maximised
+# points, normal rectangle, little-endian 32-bit fields.
+def placement(left, top, right, bottom, show=1, flags=0):
+    return struct.pack("<IIIiiiiiiii", 44, flags, show, -1, -1, -1, -1, left, top, right, bottom)
+
+
+def placement_seeds():
+    low, high = -2**31, 2**31 - 1
+    return {
+        "on_screen": placement(40, 50, 400, 300),
+        "station_default": placement(0, 0, 2324, 472),
+        "partly_off_screen": placement(-50, 10, 500, 400),
+        "millions_wide": placement(0, 0, 4000000, 472),
+        "widest_edges": placement(low, low, high, high),
+        "edges_at_the_high_end": placement(high - 10, high - 10, high, high),
+        "inverted": placement(400, 300, 40, 50),
+        "empty": placement(10, 10, 10, 300),
+        "beyond_every_screen": placement(90000, 90000, 90400, 90300),
+        "maximised": placement(20, 20, 300, 200, show=3),
+        "one_pixel": placement(5, 5, 6, 6),
+        "all_zero": bytes(44),
+        "short": placement(40, 50, 400, 300)[:30],
+    }
+
+
 def main():
     whole = protocol_seeds()
     sets = {
@@ -304,6 +330,7 @@ def main():
         "link_config": link_seeds(),
         "registry_store": registry_seeds(),
         "language_catalogue": catalogue_seeds(),
+        "rail_placement": placement_seeds(),
     }
     for driver, seeds in sets.items():
         for old in (CORPUS / driver).glob("*"):

@@ -1,5 +1,6 @@
 #include "platform/ui/color_button.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QPainter>
 
@@ -72,25 +73,38 @@ void color_button::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+QColor color_button::text_color(color_slot slot) const
+{
+    // Greyed as the platform's own push buttons grey their text; the face keeps the caller's
+    // colour, so a disabled button still shows which button it is.
+    if (!isEnabled())
+        return QApplication::palette("QPushButton").color(QPalette::Disabled, QPalette::ButtonText);
+    return colorref_to_qcolor(colors_[slot]);
+}
+
 void color_button::paintEvent(QPaintEvent*)
 {
+    // A disabled button neither lights up under the mouse nor shows the focus.
+    const bool enabled = isEnabled();
+    const bool pressed = enabled && pressed_look();
+    const bool lit = pressed || (enabled && hovered_);
     color_slot background = background_normal;
     color_slot foreground = text_normal;
-    if (pressed_look() || hovered_) {
+    if (lit) {
         background = background_hover;
         foreground = text_hover;
-    } else if (hasFocus()) {
+    } else if (enabled && hasFocus()) {
         background = background_focus;
         foreground = text_focus;
     }
     QPainter painter(this);
     QRect area = rect();
     painter.fillRect(area, colorref_to_qcolor(colors_[background]));
-    if (!flat_ || hovered_ || pressed_look()) {
+    if (!flat_ || lit) {
         // A one-pixel edge, raised or sunk; the face inside keeps the slot's exact colour.
         QColor light = Qt::white;
         QColor dark = QColor(64, 64, 64);
-        if (pressed_look())
+        if (pressed)
             std::swap(light, dark);
         painter.setPen(light);
         painter.drawLine(area.topLeft(), area.topRight());
@@ -100,13 +114,14 @@ void color_button::paintEvent(QPaintEvent*)
         painter.drawLine(area.topRight(), area.bottomRight());
     }
     QRect text_area = area.adjusted(2, 2, -2, -2);
-    if (pressed_look())
+    if (pressed)
         text_area.translate(1, 1);
-    painter.setPen(colorref_to_qcolor(colors_[foreground]));
+    const QColor text = text_color(foreground);
+    painter.setPen(text);
     painter.setFont(font());
-    painter.drawText(text_area, Qt::AlignCenter | Qt::TextShowMnemonic, text());
-    if (hasFocus()) {
-        painter.setPen(QPen(colorref_to_qcolor(colors_[foreground]), 1, Qt::DotLine));
+    painter.drawText(text_area, Qt::AlignCenter | Qt::TextShowMnemonic, this->text());
+    if (enabled && hasFocus()) {
+        painter.setPen(QPen(text, 1, Qt::DotLine));
         painter.drawRect(area.adjusted(3, 3, -4, -4));
     }
 }

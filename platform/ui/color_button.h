@@ -1,12 +1,14 @@
 // An owner-drawn push button with six colour slots (background and text for the hovered or
 // pressed, the normal and the focused state), a flat flag and a toggle mode. Painted by us:
-// the colours given are the colours on the screen. GUI thread only.
+// the colours given are the colours on the screen; a disabled button keeps its normal face
+// and greys its text. GUI thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include <QAbstractButton>
+#include <QColor>
 
 class color_button : public QAbstractButton
 {
@@ -42,6 +44,8 @@ class color_button : public QAbstractButton
 
   private:
     bool pressed_look() const;
+    // The slot's colour, or the platform's greyed text while the button is disabled.
+    QColor text_color(color_slot slot) const;
 
     std::array<std::uint32_t, 6> colors_;
     bool flat_ = true;

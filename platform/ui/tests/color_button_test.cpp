@@ -1,9 +1,15 @@
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "platform/ui/color_button.h"
+#include "platform/ui/colorref.h"
 #include "platform/ui/tests/gui_test_support.h"
 
 namespace {
@@ -83,5 +89,80 @@ TEST_F(ColorButtonTest, FlatFlagAndSlotsReadBack)
     EXPECT_EQ(button_->color(color_button::background_focus), 0xFF0000u);
     EXPECT_EQ(face(), QColor(0, 255, 0));
 }
+
+struct look_case
+{
+    const char* name;
+    std::uint32_t face;
+    std::uint32_t text;
+    // The palette the flat dialogs give their buttons: the text colour in every group, the
+    // disabled one included.
+    bool text_in_every_group;
+};
+
+void PrintTo(const look_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ColorButtonDisabledTest : public ::testing::TestWithParam<look_case>
+{
+};
+
+// Catches a disabled button drawn as if it could be clicked (the Set-up button in test mode),
+// or greyed through the widget's own palette, which the flat look fills with white.
+TEST_P(ColorButtonDisabledTest, IsDrawnGreyedOnItsOwnFace)
+{
+    const look_case& look = GetParam();
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* button = new color_button(&window);
+    layout->addWidget(button);
+    button->setText(QStringLiteral("Set-up"));
+    for (auto slot : {color_button::background_hover, color_button::background_normal,
+                      color_button::background_focus})
+        button->set_color(slot, look.face);
+    for (auto slot :
+         {color_button::text_hover, color_button::text_normal, color_button::text_focus})
+        button->set_color(slot, look.text);
+    if (look.text_in_every_group) {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, colorref_to_qcolor(look.text));
+        button->setPalette(palette);
+    }
+    window.show();
+    const QImage enabled = grab_image(button).convertToFormat(QImage::Format_RGB32);
+    button->setEnabled(false);
+    const QImage disabled = grab_image(button).convertToFormat(QImage::Format_RGB32);
+
+    EXPECT_NE(enabled, disabled);
+    const QColor face = colorref_to_qcolor(look.face);
+    const QColor text = colorref_to_qcolor(look.text);
+    const QColor greyed =
+        QApplication::palette("QPushButton").color(QPalette::Disabled, QPalette::ButtonText);
+    ASSERT_NE(greyed, text);
+    EXPECT_EQ(disabled.pixelColor(4, disabled.height() / 2), face);
+    bool enabled_text = false;
+    for (int y = 0; y < enabled.height(); ++y)
+        for (int x = 0; x < enabled.width(); ++x)
+            enabled_text |= enabled.pixelColor(x, y) == text;
+    EXPECT_TRUE(enabled_text);
+    bool greyed_text = false;
+    bool own_text = false;
+    for (int y = 0; y < disabled.height(); ++y) {
+        for (int x = 0; x < disabled.width(); ++x) {
+            greyed_text |= disabled.pixelColor(x, y) == greyed;
+            own_text |= disabled.pixelColor(x, y) == text;
+        }
+    }
+    EXPECT_TRUE(greyed_text);
+    EXPECT_FALSE(own_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ColorButtonDisabledTest,
+                         ::testing::Values(look_case{"SystemFace", 0xF0F0F0, 0x000000, false},
+                                           look_case{"FlatGrey", 0x666666, 0xFFFFFF, true},
+                                           look_case{"RedClose", 0x0000FA, 0x000000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

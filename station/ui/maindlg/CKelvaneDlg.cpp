@@ -23,6 +23,7 @@
 #include "platform/files/volume_table.h"
 #include "platform/ui/color_button.h"
 #include "platform/ui/dialog_result.h"
+#include "platform/ui/frame_tracker.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/text_progress_bar.h"
 #include "station/acquisition/controllers/dc_controller.h"
@@ -365,10 +366,17 @@ void CKelvaneDlg::position_window()
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // A window manager frames the dialog only once it is shown: placed again then, so that
+    // the frame, not the client, keeps the distances.
+    if (!frame_)
+        frame_ = std::make_unique<frame_tracker>(this, [this](QMargins) { position_window(); });
     adjustSize();
     const QRect area = screen->availableGeometry();
-    const QSize size = frameGeometry().size();
-    move(area.right() + 1 - 5 - size.width(), area.bottom() + 1 - 45 - size.height());
+    const QMargins frame = frame_->update();
+    const QSize outer = size().grownBy(frame);
+    const QPoint corner(area.right() + 1 - 5 - outer.width(),
+                        area.bottom() + 1 - 45 - outer.height());
+    setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
     update();
 }
 

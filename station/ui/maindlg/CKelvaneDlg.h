@@ -40,6 +40,7 @@ class display_settings;
 class host_link;
 class image_producer;
 class disk_watcher_owner;
+class frame_tracker;
 class window_data_log_dialogs;
 struct image_request;
 
@@ -227,6 +228,8 @@ class CKelvaneDlg : public CommonDlg, public acq_target, public report_target
     bool exit_requested_ = false;
     bool stopped_ = false;
     std::unique_ptr<window_data_log_dialogs> data_log_dialogs_;
+    // The window manager's frame, which position_window places by; made by its first call.
+    std::unique_ptr<frame_tracker> frame_;
 
     // Mode changes come from the host thread (host start and stop) and from the
     // user-interface thread (set-up and test mode, system stop): one at a time.

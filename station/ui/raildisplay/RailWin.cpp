@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 
 #include "platform/imaging/display_surface.h"
 #include "platform/imaging/imaging.h"
+#include "platform/ui/frame_tracker.h"
 #include "station/acquisition/mil/mil_factory.h"
 #include "station/acquisition/mil/mil_factory_token.h"
 #include "station/core/geometry/encoder_settings.h"
@@ -125,35 +127,48 @@ window_rect normalised(const window_rect& r)
             std::max(r.top, r.bottom)};
 }
 
+window_rect rect_of(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// Qt's geometry is int: an extent beyond it is cut, never wrapped.
+int to_int(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
 // Keeps one extent of the rectangle inside [low, high): too long, it takes the whole range;
-// past either end, it is moved back in.
+// past either end, it is moved back in. The moved edge lies between low and high, so it fits.
 void clamp_extent(std::int32_t& first, std::int32_t& last, std::int32_t low, std::int32_t high)
 {
-    if (last - first > high - low) {
+    const std::int64_t extent = std::int64_t{last} - first;
+    if (extent > std::int64_t{high} - low) {
         first = low;
         last = high;
     } else if (last > high) {
-        first -= last - high;
+        first = static_cast<std::int32_t>(high - extent);
         last = high;
     } else if (first < low) {
-        last += low - first;
+        last = static_cast<std::int32_t>(low + extent);
         first = low;
     }
 }
 
-// A saved rectangle is used only where the operator can still reach the window.
-bool on_some_screen(const window_rect& r)
+// A saved rectangle is used only where the operator can still reach the window, and only when
+// it is no larger than the screens it would lie on: a damaged record must not ask for a window
+// (and a backing store) of millions of pixels.
+bool usable_placement(const window_rect& r)
 {
-    if (!r.has_area()) {
-        return false;
-    }
-    const QRect wanted(r.left, r.top, r.width(), r.height());
+    std::optional<window_rect> touched;
     for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen->geometry().intersects(wanted)) {
-            return true;
+        const window_rect s = rect_of(screen->geometry());
+        if (s.intersects(r)) {
+            touched = touched ? touched->united(s) : s;
         }
     }
-    return false;
+    return touched && r.width() <= touched->width() && r.height() <= touched->height();
 }
 
 } // namespace
@@ -306,7 +321,7 @@ bool RailWin::Create(const char*, const QString& title, std::uint32_t style,
     clamp_extent(r.left, r.right, desk.left(), desk.left() + desk.width());
     clamp_extent(r.top, r.bottom, desk.top(), desk.top() + desk.height());
     if (std::optional<window_placement> saved = window_placement::load();
-        saved && on_some_screen(saved->normal)) {
+        saved && usable_placement(saved->normal)) {
         r = saved->normal;
     }
 
@@ -325,8 +340,12 @@ bool RailWin::Create(const char*, const QString& title, std::uint32_t style,
     }
     setParent(parent, flags);
     setWindowTitle(title);
-    // The platform window first, so that its frame is known before anything is measured.
+    // The platform window first: where the platform gives the frame with it, the frame is
+    // known before anything is measured. A window manager frames the window only once it is
+    // mapped, and on_frame_changed then places it again.
     create();
+    frame_ = std::make_unique<frame_tracker>(
+        this, [this](QMargins placed_with) { on_frame_changed(placed_with); });
     move_window(r);
     has_window_ = true;
 
@@ -358,15 +377,35 @@ imaging::surface_view RailWin::displayed_view() const
 
 QMargins RailWin::frame_margins() const
 {
-    // The platform window knows its frame from its creation on, also while hidden.
-    const QWindow* handle = windowHandle();
-    return handle != nullptr ? handle->frameMargins() : QMargins();
+    // The frame the window was placed with: the outer rectangle then reads back as placed,
+    // also in the moment between the window system learning of a new frame and the window
+    // being placed again for it.
+    return frame_ != nullptr ? frame_->margins() : QMargins();
 }
 
 window_rect RailWin::window_rectangle() const
 {
-    const QRect f = geometry().marginsAdded(frame_margins());
-    return {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
+    return rect_of(geometry().marginsAdded(frame_margins()));
+}
+
+void RailWin::on_frame_changed(QMargins placed_with)
+{
+    if (!has_window_) {
+        return;
+    }
+    // The outer rectangle stays where it was put; the client gives the frame its room.
+    const window_rect outer = rect_of(geometry().marginsAdded(placed_with));
+    const QMargins now = frame_margins();
+    frame_width_ += now.left() + now.right() - placed_with.left() - placed_with.right();
+    frame_height_ += now.top() + now.bottom() - placed_with.top() - placed_with.bottom();
+    busy_ = 1;
+    move_window(outer);
+    busy_ = 0;
+    if (created_ && !isMinimized()) {
+        // The bars for the client area the frame leaves; the view stays as it was.
+        layout(false);
+        toggle_fit();
+    }
 }
 
 window_rect RailWin::client_rectangle() const
@@ -396,9 +435,10 @@ void RailWin::show_bars(bool vertical, bool horizontal)
 void RailWin::move_window(const window_rect& r)
 {
     // The rectangle is the outer one; the geometry Qt sets is inside the frame.
-    const QMargins m = frame_margins();
-    setGeometry(r.left + m.left(), r.top + m.top(), std::max(r.width() - m.left() - m.right(), 0),
-                std::max(r.height() - m.top() - m.bottom(), 0));
+    const QMargins m = frame_ != nullptr ? frame_->update() : QMargins();
+    setGeometry(to_int(std::int64_t{r.left} + m.left()), to_int(std::int64_t{r.top} + m.top()),
+                to_int(std::max<std::int64_t>(r.width() - m.left() - m.right(), 0)),
+                to_int(std::max<std::int64_t>(r.height() - m.top() - m.bottom(), 0)));
 }
 
 void RailWin::measure_frame()
@@ -408,10 +448,10 @@ void RailWin::measure_frame()
     show_bars(false, false);
     const window_rect without_bars = client_rectangle();
     const window_rect window = window_rectangle();
-    vscroll_width_ = without_bars.width() - with_bars.width();
-    hscroll_height_ = without_bars.height() - with_bars.height();
-    frame_width_ = window.width() - without_bars.width();
-    frame_height_ = window.height() - without_bars.height();
+    vscroll_width_ = static_cast<std::int32_t>(without_bars.width() - with_bars.width());
+    hscroll_height_ = static_cast<std::int32_t>(without_bars.height() - with_bars.height());
+    frame_width_ = static_cast<std::int32_t>(window.width() - without_bars.width());
+    frame_height_ = static_cast<std::int32_t>(window.height() - without_bars.height());
 }
 
 void RailWin::layout(bool resize)
@@ -712,12 +752,10 @@ void RailWin::on_destroy()
 {
     release_display();
     window_placement placement;
-    if (isMinimized() || isMaximized()) {
-        const QRect n = normalGeometry();
-        placement.normal = {n.left(), n.top(), n.left() + n.width(), n.top() + n.height()};
-    } else {
-        placement.normal = window_rectangle();
-    }
+    // The outer rectangle, as it is restored.
+    placement.normal = isMinimized() || isMaximized()
+                           ? rect_of(normalGeometry().marginsAdded(frame_margins()))
+                           : window_rectangle();
     placement.show_command = isMinimized()   ? window_placement::show_minimized
                              : isMaximized() ? window_placement::show_maximized
                                              : window_placement::show_normal;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QMargins>
 #include <QPoint>
@@ -24,6 +25,7 @@
 
 class QMenu;
 class QScrollBar;
+class frame_tracker;
 class rail_frame;
 class _matrix_2D;
 
@@ -87,11 +89,12 @@ class RailWin : public QWidget
     void set_image(const _matrix_2D& image);
 
     // Makes the window: the rectangle clamped to the screen's available area, or the saved
-    // placement when one lies on a screen; the display and its square buffer cleared to 192;
-    // the grid pattern shown first, in the fitted view. False when the window exists already
-    // or cannot be made. Of the style, the caption, system menu, minimise and maximise bits
-    // count; the class name, menu, extended style and creation context are not used (the
-    // window always has a client edge).
+    // placement when it lies on screens no smaller than itself; its outer rectangle stays
+    // where it was put when a window manager frames the window later. The display and its
+    // square buffer cleared to 192; the grid pattern shown first, in the fitted view. False
+    // when the window exists already or cannot be made. Of the style, the caption, system menu,
+    // minimise and maximise bits count; the class name, menu, extended style and creation context
+    // are not used (the window always has a client edge).
     bool Create(const char* class_name, const QString& title, std::uint32_t style,
                 const window_rect& rect, QWidget* parent, std::uint32_t menu,
                 std::uint32_t ex_style, void* context);
@@ -139,7 +142,7 @@ class RailWin : public QWidget
     QWidget* client() const { return client_; }
     // What the display last delivered to the window: the zoom and pan it paints with.
     imaging::surface_view displayed_view() const;
-    // The outer rectangle of the window on the screen.
+    // The outer rectangle of the window on the screen, the one saved and restored.
     window_rect window_rectangle() const;
 
   protected:
@@ -161,6 +164,7 @@ class RailWin : public QWidget
     window_rect client_rectangle() const;
     QMargins frame_margins() const;
     void move_window(const window_rect& r);
+    void on_frame_changed(QMargins placed_with);
     void show_bars(bool vertical, bool horizontal);
 
     std::uint8_t initially_transposed_ = 0;
@@ -190,4 +194,5 @@ class RailWin : public QWidget
     QWidget* client_ = nullptr;  // child: paints what the display shows
     QScrollBar* vbar_ = nullptr; // child
     QScrollBar* hbar_ = nullptr; // child
+    std::unique_ptr<frame_tracker> frame_;
 };

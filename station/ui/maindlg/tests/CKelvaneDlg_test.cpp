@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -187,12 +188,19 @@ TEST_F(MainDialogTest, SystemStartsAndStops)
 }
 
 // Catches the window placed anywhere but 5 px from the right and 45 px from the bottom of
-// the screen's available area.
+// the screen's available area, before it is shown and once it is shown with the frame the
+// platform then gives it (placed by a size measured without that frame).
 TEST_F(MainDialogTest, WindowSitsAtTheBottomRight)
 {
     CKelvaneDlg& d = started();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect frame = d.frameGeometry();
+    QRect frame = d.frameGeometry();
+    EXPECT_EQ(frame.right() + 1, area.right() + 1 - 5);
+    EXPECT_EQ(frame.bottom() + 1, area.bottom() + 1 - 45);
+    d.show();
+    ASSERT_TRUE(process_until([&] { return d.windowHandle() && d.windowHandle()->isExposed(); }));
+    ASSERT_NE(d.windowHandle()->frameMargins(), QMargins());
+    frame = d.geometry().marginsAdded(d.windowHandle()->frameMargins());
     EXPECT_EQ(frame.right() + 1, area.right() + 1 - 5);
     EXPECT_EQ(frame.bottom() + 1, area.bottom() + 1 - 45);
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -80,7 +81,7 @@ class RailWinClampTest : public RailWinTest, public ::testing::WithParamInterfac
 };
 
 // Catches a window made partly or wholly off the screen's available area, or moved when it
-// fits.
+// fits, also for edges whose differences overflow 32 bits.
 TEST_P(RailWinClampTest, KeepsTheWindowOnTheScreen)
 {
     const QRect d = desk();
@@ -141,6 +142,34 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  [](int, int h) {
                                      return window_rect{0, h - 200, 200, h};
+                                 }},
+                      clamp_case{"WidestEdges",
+                                 [](int, int) {
+                                     return window_rect{std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max(),
+                                                        std::numeric_limits<std::int32_t>::max()};
+                                 },
+                                 [](int w, int h) {
+                                     return window_rect{0, 0, w, h};
+                                 }},
+                      clamp_case{"FarPastTheRightEdge",
+                                 [](int, int) {
+                                     return window_rect{
+                                         std::numeric_limits<std::int32_t>::max() - 200, 0,
+                                         std::numeric_limits<std::int32_t>::max(), 200};
+                                 },
+                                 [](int w, int) {
+                                     return window_rect{w - 200, 0, w, 200};
+                                 }},
+                      clamp_case{"FarLeftOfZero",
+                                 [](int, int) {
+                                     return window_rect{
+                                         std::numeric_limits<std::int32_t>::min(), 0,
+                                         std::numeric_limits<std::int32_t>::min() + 200, 200};
+                                 },
+                                 [](int, int) {
+                                     return window_rect{0, 0, 200, 200};
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -668,8 +697,9 @@ class RailWinPlacementTest : public RailWinTest,
 };
 
 // Catches a saved rectangle that would put the window where the operator cannot see it
-// (empty, inverted, on a monitor that is gone), and one on the screen that is not restored
-// exactly.
+// (empty, inverted, on a monitor that is gone), one larger than the screen (a damaged record
+// asking for millions of pixels, or edges whose difference overflows), and one on the screen
+// that is not restored exactly.
 TEST_P(RailWinPlacementTest, UsesOnlyAPlacementOnAScreen)
 {
     const QRect d = desk();
@@ -690,9 +720,43 @@ INSTANTIATE_TEST_SUITE_P(
                                      true},
                       placement_case{"PartlyOffScreenUnclamped",
                                      [](int w, int) {
-                                         return window_rect{-50, 10, w + 100, 400};
+                                         return window_rect{-50, 10, w - 100, 400};
                                      },
                                      true},
+                      placement_case{"AsLargeAsTheScreen",
+                                     [](int w, int h) {
+                                         return window_rect{0, 0, w, h};
+                                     },
+                                     true},
+                      placement_case{"WiderThanTheScreen",
+                                     [](int w, int) {
+                                         return window_rect{-50, 10, w + 100, 400};
+                                     },
+                                     false},
+                      placement_case{"TallerThanTheScreen",
+                                     [](int, int h) {
+                                         return window_rect{10, -1, 300, h};
+                                     },
+                                     false},
+                      placement_case{"MillionsOfPixelsWide",
+                                     [](int, int) {
+                                         return window_rect{0, 0, 4'000'000, 300};
+                                     },
+                                     false},
+                      placement_case{"WidestEdges",
+                                     [](int, int) {
+                                         return window_rect{
+                                             std::numeric_limits<std::int32_t>::min(), 0,
+                                             std::numeric_limits<std::int32_t>::max(), 300};
+                                     },
+                                     false},
+                      placement_case{"TallestEdges",
+                                     [](int, int) {
+                                         return window_rect{
+                                             0, std::numeric_limits<std::int32_t>::min(), 300,
+                                             std::numeric_limits<std::int32_t>::max()};
+                                     },
+                                     false},
                       placement_case{"BeyondEveryScreen",
                                      [](int w, int h) {
                                          return window_rect{w + 5000, h, w + 5400, h + 300};

@@ -1,6 +1,7 @@
 // Shows the rail window in one language with a test image and the grid on, as the main dialog
-// makes it, and writes a PNG picture of it and one of its context menu, so that a person can
-// look at them. Usage: kelvane_rail_shots <language code> <output folder>
+// makes it, and writes a PNG picture of it (with the window manager's frame and title bar where
+// there is one) and one of its context menu, so that a person can look at them.
+// Usage: kelvane_rail_shots <language code> <output folder>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "station/acquisition/grabbers/image_producer.h"
 #include "station/acquisition/mil/mil_factory_token.h"
@@ -89,9 +91,16 @@ int main(int argc, char** argv)
         controller.set_producer(&producer);
         controller.show(42);
         window->on_command(RailWin::cmd_grid);
+        // Under a window manager, as the operator sees it: with its frame and title bar, taken
+        // from the screen once the frame is there and the window has been placed for it.
+        for (int i = 0; i < 500 && window->windowHandle()->frameMargins().top() == 0; ++i)
+            shot_tool::settle(1);
         shot_tool::settle(20);
+        const window_rect outer = window->window_rectangle();
         if (!shot_tool::save(
-                window->grab(),
+                QGuiApplication::primaryScreen()->grabWindow(0, outer.left, outer.top,
+                                                             static_cast<int>(outer.width()),
+                                                             static_cast<int>(outer.height())),
                 args->out.filePath(QStringLiteral("railwin-%1.png").arg(args->language))))
             return 1;
 
