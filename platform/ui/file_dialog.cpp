@@ -60,7 +60,8 @@ std::optional<QString> file_dialog::run_real(const file_dialog_request& request)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirm_overwrite);
     if (!request.initial_name.isEmpty())
         dialog.selectFile(request.initial_name);
-    if (modal_run::exec(dialog, [&dialog] { dialog.reject(); }) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (modal_run::exec(dialog, [&dialog] { dialog.reject(); }) != QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();
 }
