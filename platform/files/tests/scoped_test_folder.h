@@ -1,6 +1,5 @@
 // A folder of the running test's own below the system's temporary folder (TMPDIR), made empty
-// when the object is built and removed with everything in it when the object goes. Tests only;
-// build it on the test's thread while the test runs (it is named after the test).
+// when the object is built and removed with everything in it when the object goes. Tests only.
 #pragma once
 
 #include <filesystem>
@@ -9,22 +8,16 @@
 
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 class scoped_test_folder
 {
   public:
-    // Named prefix_pid_suite_test. The '/' of a parameterised suite or test name becomes '_':
-    // left in, it would make a tree whose upper folders nothing removes.
+    // Named prefix_pid_N, N counting the folders this process made: unique while each is in
+    // use, and short, since some tests fill a path up to its length limit below the folder.
     explicit scoped_test_folder(const std::string& prefix)
     {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = prefix + "_" + std::to_string(::getpid());
-        if (info)
-            name += std::string("_") + info->test_suite_name() + "_" + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
+        static int made = 0;
+        const std::string name =
+            prefix + "_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
         path_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);

@@ -76,6 +76,8 @@ void CAboutDlg::on_lbutton_dblclk(QPoint global)
     QRect screen(product->mapToGlobal(QPoint(0, 0)), product->size());
     if (!screen.contains(global))
         return;
-    LoggerDlg logger(nullptr);
+    // Owned by the about box, as the active window owns a dialog opened without one: the box
+    // behind it takes no input until the logger closes.
+    LoggerDlg logger(this);
     logger.run_modal();
 }

@@ -14,8 +14,10 @@ class CAboutDlgTest : public ::testing::Test
     void SetUp() override
     {
         dialog_base::set_modal_responder([this](dialog_base& d) {
-            if (dynamic_cast<LoggerDlg*>(&d))
+            if (dynamic_cast<LoggerDlg*>(&d)) {
                 ++loggers_;
+                logger_over_about_ = about_ && d.parentWidget() == about_;
+            }
             about_visible_ = about_ && about_->isVisible();
             d.end_dialog(2);
             return d.result();
@@ -26,6 +28,7 @@ class CAboutDlgTest : public ::testing::Test
     registry_sandbox registry_;
     int loggers_ = 0;
     bool about_visible_ = false;
+    bool logger_over_about_ = false;
     CAboutDlg* about_ = nullptr;
 };
 
@@ -54,7 +57,7 @@ TEST_F(CAboutDlgTest, ProgramVersionIsCompiledIn)
 }
 
 // Catches a double-click beside control 1078 that opens the logger, and one on it that does
-// not, or closes the about box behind it.
+// not, closes the about box behind it, or leaves that box usable while the logger is open.
 TEST_F(CAboutDlgTest, DoubleClickOnControl1078OpensLogger)
 {
     CAboutDlg about(std::nullopt);
@@ -69,6 +72,7 @@ TEST_F(CAboutDlgTest, DoubleClickOnControl1078OpensLogger)
     QTest::mouseDClick(&about, Qt::LeftButton, {}, target->geometry().center());
     EXPECT_EQ(loggers_, 1);
     EXPECT_TRUE(about_visible_);
+    EXPECT_TRUE(logger_over_about_);
     EXPECT_TRUE(about.isVisible());
 }
 
