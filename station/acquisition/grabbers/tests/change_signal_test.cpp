@@ -1,6 +1,6 @@
-#include "station/acquisition/grabbers/change_signal.h"
-
 #include <gtest/gtest.h>
+
+#include "station/acquisition/grabbers/change_signal.h"
 
 namespace {
 
