@@ -292,9 +292,14 @@ class session_world
     {
         server_.poll_mergers();
         server_.poll_mergers();
-        // A pass blocks while nothing waits: only with something deferred.
-        if (server_.deferred_count() > 0)
+        // A pass blocks while nothing waits: only with something deferred. It also sleeps
+        // until a camera changes once it has found its head waiting, which on this one thread
+        // would be for ever: each step counts as a change on both cameras.
+        if (server_.deferred_count() > 0) {
+            first_.changes().fire();
+            second_.changes().fire();
             server_.serve_requests();
+        }
     }
 
   private:
