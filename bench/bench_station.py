@@ -209,6 +209,10 @@ def main():
               "served)" % (sum(s for s, _ in shares), summary["requests"] / 2 / 25.0,
                            summary["served"], summary["requests"]))
         print("  " + busiest_line(shares) + "   goal: thread 0.300, process 0.500")
+        # The simulated cameras and vehicle run inside the process but stand in for hardware.
+        simulated = sum(share for share, name in shares if name.startswith("imaging-"))
+        print("  of that the simulated cameras and vehicle: %.3f   the station's own threads: %.3f"
+              % (simulated, sum(s for s, _ in shares) - simulated))
         print("  resident memory: %7.1f MiB   two track rings %7.1f MiB   ratio %.2f"
               % (rss / 2**20, 2 * RING_BYTES / 2**20, rss / (2 * RING_BYTES)))
 
