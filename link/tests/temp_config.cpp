@@ -1,7 +1,6 @@
 #include "link/tests/temp_config.h"
 
 #include <fstream>
-#include <random>
 #include <thread>
 
 #include "link/link_config.h"
@@ -10,20 +9,9 @@ namespace peltra_test {
 
 temp_config::temp_config(const std::string& text)
 {
-    std::random_device rd;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("peltra-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(folder_);
-    path_ = folder_ / "ethernet_link.cfg";
     write(text);
     peltra::set_link_config_path(path_.string());
     peltra::forget_link_config();
-}
-
-temp_config::~temp_config()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
 }
 
 void temp_config::write(const std::string& text)

@@ -8,13 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/files/tests/scoped_test_folder.h"
+
 namespace peltra_test {
 
 class temp_config
 {
   public:
     explicit temp_config(const std::string& text);
-    ~temp_config();
     temp_config(const temp_config&) = delete;
     temp_config& operator=(const temp_config&) = delete;
 
@@ -26,8 +27,8 @@ class temp_config
     static std::string loopback(uint16_t port);
 
   private:
-    std::filesystem::path folder_;
-    std::filesystem::path path_;
+    scoped_test_folder folder_{"peltra_test"};
+    const std::filesystem::path path_ = folder_.path() / "ethernet_link.cfg";
 };
 
 // Polls condition every few milliseconds until it holds; false at the deadline.

@@ -1,10 +1,9 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/files/unused_path.h"
 
 namespace {
@@ -12,19 +11,10 @@ namespace {
 class UnusedPathTest : public testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane_unused_path_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     void make(const char* name) const { std::ofstream(dir_ / name).put('x'); }
 
-    std::filesystem::path dir_;
+    scoped_test_folder folder_{"kelvane_unused_path"};
+    const std::filesystem::path dir_ = folder_.path();
 };
 
 // Catches a new file that replaces an earlier one: the plain name while it is free, then the

@@ -1,10 +1,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/files/volume_table.h"
 
 namespace {
@@ -14,14 +13,9 @@ class VolumeTableTest : public testing::Test
   protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane_volumes_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "dev");
         std::filesystem::create_directories(dir_ / "by-label");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     void add_device(const std::string& device, const std::string& escaped_label)
     {
@@ -29,7 +23,8 @@ class VolumeTableTest : public testing::Test
         std::filesystem::create_symlink(dir_ / "dev" / device, dir_ / "by-label" / escaped_label);
     }
 
-    std::filesystem::path dir_;
+    scoped_test_folder folder_{"kelvane_volumes"};
+    const std::filesystem::path dir_ = folder_.path();
 };
 
 // Labels must come from the device of each mount, with both escape styles decoded.

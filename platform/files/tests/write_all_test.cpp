@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fd/unique_fd.h"
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/files/write_all.h"
 
 namespace {
@@ -19,18 +20,9 @@ class WriteAllTest : public testing::Test
   protected:
     void SetUp() override
     {
-        path_ = std::filesystem::temp_directory_path() /
-                ("kelvane_write_all_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         ASSERT_TRUE(fd_.valid());
     }
-    void TearDown() override
-    {
-        fd_.reset();
-        std::filesystem::remove(path_);
-    }
-
     std::string contents() const
     {
         std::ifstream in(path_, std::ios::binary);
@@ -39,7 +31,8 @@ class WriteAllTest : public testing::Test
         return text.str();
     }
 
-    std::filesystem::path path_;
+    scoped_test_folder folder_{"kelvane_write_all"};
+    const std::filesystem::path path_ = folder_.path() / "written";
     fd::unique_fd fd_;
 };
 

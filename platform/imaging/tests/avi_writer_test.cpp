@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/imaging/avi_writer.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/sim_control.h"
@@ -30,15 +31,8 @@ void PrintTo(const format_case& c, std::ostream* os)
 class AviWriterTest : public ::testing::TestWithParam<format_case>
 {
   protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("avi_writer_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path dir_;
+    scoped_test_folder folder_{"kelvane_avi_writer"};
+    const std::filesystem::path dir_ = folder_.path();
 };
 
 std::vector<std::uint8_t> picture(std::uint32_t width, std::uint32_t height, std::uint64_t first)

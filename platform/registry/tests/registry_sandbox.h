@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/registry/registry_store.h"
 
 class registry_sandbox
@@ -21,18 +22,12 @@ class registry_sandbox
 
     explicit registry_sandbox(bool with_branch = true)
     {
-        char pattern[] = "/tmp/kelvane_reg_XXXXXX";
-        if (mkdtemp(pattern))
-            home_ = pattern;
-        else
-            ADD_FAILURE() << "no private configuration folder";
-        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
         if (with_branch) {
             bool created = false;
             registry_store::create_key(branch, created);
         }
     }
-    ~registry_sandbox() { std::filesystem::remove_all(home_); }
     registry_sandbox(const registry_sandbox&) = delete;
     registry_sandbox& operator=(const registry_sandbox&) = delete;
 
@@ -71,5 +66,5 @@ class registry_sandbox
     }
 
   private:
-    std::string home_;
+    scoped_test_folder home_{"kelvane_reg"};
 };

@@ -3,10 +3,9 @@
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/registry/registry_store.h"
 
 namespace {
@@ -16,20 +15,8 @@ constexpr std::u16string_view branch = u"SOFTWARE\\Korvath Rail\\Trevik7260";
 class RegistryStoreTest : public testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        home_ = std::filesystem::temp_directory_path() /
-                ("kelvane_regstore_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(home_);
-        std::filesystem::create_directories(home_);
-        ::setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(home_);
-    }
+    void SetUp() override { ::setenv("XDG_CONFIG_HOME", home_.c_str(), 1); }
+    void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
 
     static registry_value dword(std::uint32_t v)
     {
@@ -38,7 +25,8 @@ class RegistryStoreTest : public testing::Test
             {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}};
     }
 
-    std::filesystem::path home_;
+    scoped_test_folder folder_{"kelvane_regstore"};
+    const std::filesystem::path home_ = folder_.path();
 };
 
 // The branch must land in the documented file below the configuration folder of the moment.

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "platform/files/tests/scoped_test_folder.h"
 #include "station/acquisition/datalog/data_log_dialogs.h"
 #include "station/acquisition/datalog/data_log_file.h"
 #include "station/acquisition/datalog/dc_logger.h"
@@ -44,8 +43,8 @@ class data_log_fixture : public trigger_fixture
     void SetUp() override
     {
         trigger_fixture::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane-datalog-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
+        folder_.emplace("kelvane_datalog");
+        dir_ = folder_->path();
         std::filesystem::create_directories(dir_ / "d");
         std::filesystem::create_directories(dir_ / "prog");
         folders_.emplace(files::volume_list{{"QSTOR", dir_ / "d"}}, dir_ / "prog" / "Kelvane");
@@ -59,7 +58,7 @@ class data_log_fixture : public trigger_fixture
         latest_.reset();
         writer_.reset();
         folders_.reset();
-        std::filesystem::remove_all(dir_);
+        folder_.reset();
         trigger_fixture::TearDown();
     }
 
@@ -100,7 +99,7 @@ class data_log_fixture : public trigger_fixture
     scripted_dialogs dialogs;
 
   private:
-    static inline int count_ = 0;
+    std::optional<scoped_test_folder> folder_;
     std::filesystem::path dir_;
     std::optional<locked_global<file_system_imp>> folders_;
     std::optional<locked_global<data_log_file>> writer_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "station/acquisition/grabbers/storage_image_producer.h"
 #include "station/acquisition/imagefiles/image_file_name.h"
 #include "station/acquisition/imagefiles/img_file_header.h"
@@ -35,19 +36,11 @@ class StorageImageProducerTest : public testing::Test
 {
   protected:
     StorageImageProducerTest()
-        : scratch_(make_scratch()),
-          folders_(files::volume_list{{"QSTOR", scratch_}}, scratch_ / "bin" / "Kelvane")
+        : folders_(files::volume_list{{"QSTOR", scratch_.path()}},
+                   scratch_.path() / "bin" / "Kelvane")
     {
         file_system().open_session(u"run1");
     }
-    ~StorageImageProducerTest() override { std::filesystem::remove_all(scratch_); }
-
-    static std::filesystem::path make_scratch()
-    {
-        char pattern[] = "/tmp/storage_producer_XXXXXX";
-        return mkdtemp(pattern);
-    }
-
     static std::filesystem::path raw_path(std::uint32_t id)
     {
         std::filesystem::path path;
@@ -86,7 +79,7 @@ class StorageImageProducerTest : public testing::Test
     }
 
     image_buffer_registry images_;
-    std::filesystem::path scratch_;
+    scoped_test_folder scratch_{"kelvane_storage_producer"};
     locked_global<file_system_imp> folders_;
     process_global<stored_frame_registry> stored_;
     storage_image_producer producer_;

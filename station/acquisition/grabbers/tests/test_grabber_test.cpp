@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "runtime/clonable_cmd.h"
 #include "station/acquisition/grabbers/proxy_grabber.h"
 #include "station/acquisition/grabbers/test_grabber.h"
@@ -579,9 +580,6 @@ class TestGrabberDebugTest : public track_ring_fixture
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/grabber_log_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         track_ring_fixture::SetUp();
         log_.emplace(folder_.string() + "/", clock_);
@@ -591,12 +589,12 @@ class TestGrabberDebugTest : public track_ring_fixture
     {
         track_ring_fixture::TearDown();
         log_.reset();
-        std::filesystem::remove_all(folder_);
     }
 
     std::size_t records() { return log_->object().queued_lines(); }
 
-    std::filesystem::path folder_;
+    scoped_test_folder scratch_{"kelvane_grabber_log"};
+    const std::filesystem::path folder_ = scratch_.path();
     fixed_log_clock clock_;
     std::optional<locked_global<system_logger_imp>> log_;
 };

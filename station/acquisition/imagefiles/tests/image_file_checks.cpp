@@ -62,20 +62,6 @@ bool decompress(std::FILE* file, decoded_image& out)
 
 } // namespace
 
-scratch_folder::scratch_folder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "imagefiles-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-}
-
-scratch_folder::~scratch_folder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::vector<std::uint8_t> patterned_pixels(std::uint32_t width, std::uint32_t height)
 {
     // Smooth ramps survive JPEG's quantisation well enough to compare within a tolerance.

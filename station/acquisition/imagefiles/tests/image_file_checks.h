@@ -7,22 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "station/acquisition/imagefiles/img_file_header.h"
 
 // A fresh folder below the temporary folder, removed with everything in it at destruction.
-class scratch_folder
+class scratch_folder : public scoped_test_folder
 {
   public:
-    scratch_folder();
-    ~scratch_folder();
-    scratch_folder(const scratch_folder&) = delete;
-    scratch_folder& operator=(const scratch_folder&) = delete;
+    scratch_folder() : scoped_test_folder("kelvane_imagefiles") {}
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
+    std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 };
 
 struct decoded_image

@@ -2,10 +2,9 @@
 #include <filesystem>
 #include <memory>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/sim_control.h"
 #include "station/acquisition/mil/grab_buffer_options.h"
@@ -212,11 +211,9 @@ TEST_F(MilDigitizerTest, BurstArrivesInOrderUntornAndRestartWorks)
 // Frames dropped because the grabber fell a ring behind must be logged as an overrun.
 TEST_F(MilDigitizerTest, DroppedFramesAreLoggedAsOverrun)
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("kelvane_mil_overrun_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const scoped_test_folder dir("kelvane_mil_overrun");
     {
-        locked_global<system_logger_imp> log(dir.string() + "/", log_clock::local());
+        locked_global<system_logger_imp> log(dir.path().string() + "/", log_clock::local());
         const std::size_t before = log.object().queued_lines();
         encoder_settings::global().set_ppi(16);
         attach();
@@ -229,7 +226,6 @@ TEST_F(MilDigitizerTest, DroppedFramesAreLoggedAsOverrun)
         EXPECT_GE(log.object().queued_lines(), before + 1);
         digitizer_.reset();
     }
-    std::filesystem::remove_all(dir);
 }
 
 // At the pace of the grabber every frame arrives, one by one, in order.

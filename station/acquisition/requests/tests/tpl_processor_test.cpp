@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "runtime/thread_engine.h"
 #include "station/acquisition/requests/time_pos_report.h"
 #include "station/acquisition/requests/tpl_processor.h"
@@ -28,19 +29,10 @@ class TplProcessorTest : public testing::Test
   protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane_tpl_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
     }
-    void TearDown() override
-    {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
 
     // The positions of the lines written so far; every line must have the record form.
     std::vector<std::string> positions()
@@ -76,7 +68,8 @@ class TplProcessorTest : public testing::Test
         ASSERT_TRUE(engine.wait_on_exit(60000));
     }
 
-    std::filesystem::path dir_;
+    scoped_test_folder folder_{"kelvane_tpl"};
+    const std::filesystem::path dir_ = folder_.path();
     std::filesystem::path previous_;
 };
 

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "platform/files/tests/scoped_test_folder.h"
 #include "station/core/texts/message_sink.h"
 #include "station/core/texts/recording_string_source.h"
 
@@ -31,9 +30,6 @@ class serial_environment
     explicit serial_environment(const std::string& body)
         : texts_({{122, "COM%d"}, {123, "No answer from the camera on %s."}, {121, "Cameras"}})
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane-serial-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
-        std::filesystem::create_directories(dir_);
         std::ofstream(config()) << "<Kelvane>" << body << "</Kelvane>";
         string_source::install(&texts_);
         message_sink::install(&sink_);
@@ -42,15 +38,13 @@ class serial_environment
     {
         message_sink::install(nullptr);
         string_source::install(nullptr);
-        std::filesystem::remove_all(dir_);
     }
 
-    std::filesystem::path config() const { return dir_ / "Kelvane.xml"; }
+    std::filesystem::path config() const { return folder_.path() / "Kelvane.xml"; }
     const recording_serial_sink& sink() const { return sink_; }
 
   private:
-    static inline int count_ = 0;
     recording_string_source texts_;
     recording_serial_sink sink_;
-    std::filesystem::path dir_;
+    scoped_test_folder folder_{"kelvane_serial"};
 };

@@ -11,19 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
+
 class BinFileFixture : public testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "binfile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path file(const char* name) const { return folder_ / name; }
+    std::filesystem::path file(const char* name) const { return folder_.path() / name; }
 
     // "od -An -v -tx1" of count bytes from offset, as the hexadecimal byte values.
     static std::vector<unsigned> od_bytes(const std::filesystem::path& path, long offset = 0,
@@ -41,5 +34,5 @@ class BinFileFixture : public testing::Test
         return values;
     }
 
-    std::filesystem::path folder_;
+    scoped_test_folder folder_{"kelvane_binfile"};
 };

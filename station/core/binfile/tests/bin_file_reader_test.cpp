@@ -98,7 +98,7 @@ TEST_F(BinFileReaderTest, AnyNonZeroByteReadsAsTrue)
 TEST_F(BinFileReaderTest, OpenFailureThrowsMinusOne)
 {
     EXPECT_EQ(code_of([&] { bin_file_reader reader(file("absent.bin")); }), -1);
-    EXPECT_EQ(code_of([&] { bin_file_reader reader(folder_); }), -1);
+    EXPECT_EQ(code_of([&] { bin_file_reader reader(folder_.path()); }), -1);
 }
 
 class BinFileGoldenTest : public BinFileFixture, public testing::WithParamInterface<golden_value>

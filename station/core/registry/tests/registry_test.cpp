@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/registry/registry_store.h"
 #include "station/core/log/debug_sink.h"
 #include "station/core/log/tests/recording_sink.h"
@@ -19,11 +18,6 @@ class RegistryTest : public testing::Test
   protected:
     void SetUp() override
     {
-        home_ = std::filesystem::temp_directory_path() /
-                ("kelvane_registry_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(home_);
-        std::filesystem::create_directories(home_);
         ::setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
         previous_ = debug_sink::install(&sink_);
     }
@@ -31,10 +25,10 @@ class RegistryTest : public testing::Test
     {
         debug_sink::install(previous_);
         ::unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(home_);
     }
 
-    std::filesystem::path home_;
+    scoped_test_folder folder_{"kelvane_registry"};
+    const std::filesystem::path home_ = folder_.path();
     recording_sink sink_;
     debug_sink* previous_ = nullptr;
 };

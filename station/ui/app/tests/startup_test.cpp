@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/registry/registry_store.h"
 #include "platform/ui/dialog_base.h"
 #include "platform/ui/dialog_result.h"
@@ -345,14 +346,8 @@ TEST(StartupTextTest, EarlyTextsAreEnglishWhateverCatalogueIsInUse)
 class InstanceLockTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        path_ =
-            std::filesystem::temp_directory_path() / ("kelvane_lock_" + std::to_string(::getpid()));
-        std::filesystem::remove(path_);
-    }
-    void TearDown() override { std::filesystem::remove(path_); }
-    std::filesystem::path path_;
+    scoped_test_folder folder_{"kelvane_lock"};
+    const std::filesystem::path path_ = folder_.path() / "Trevik7260Instance";
 };
 
 // Catches a lock that a second holder can take too, and one that outlives its release (a

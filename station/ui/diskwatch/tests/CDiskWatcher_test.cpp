@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/ui/tests/gui_test_support.h"
 #include "station/ui/diskwatch/CDiskWatcher.h"
 
@@ -62,19 +63,12 @@ class CDiskWatcherTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/diskwatch_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         window_ = window_registry::add([this](std::uint32_t id, std::uint64_t w, std::int64_t l) {
             if (id == CDiskWatcher::report_message)
                 reports_.push_back({w, l});
         });
     }
-    void TearDown() override
-    {
-        window_registry::remove(window_);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { window_registry::remove(window_); }
     void write_file(const fs::path& path, std::size_t bytes)
     {
         fs::create_directories(path.parent_path());
@@ -86,7 +80,8 @@ class CDiskWatcherTest : public ::testing::Test
             window_, volume_, [this] { return folder_; }, period_ms);
     }
 
-    fs::path folder_;
+    scoped_test_folder scratch_{"kelvane_diskwatch"};
+    const fs::path folder_ = scratch_.path();
     window_handle window_ = 0;
     fake_volume volume_;
     std::vector<report> reports_;

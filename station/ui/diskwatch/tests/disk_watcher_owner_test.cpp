@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "platform/ui/tests/gui_test_support.h"
 #include "station/ui/diskwatch/disk_watcher_owner.h"
 
@@ -55,9 +56,6 @@ class DiskWatcherOwnerTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/diskwatch_owner_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         window_ = window_registry::add([this](std::uint32_t id, std::uint64_t, std::int64_t) {
             if (id == CDiskWatcher::report_message)
                 ++reports_;
@@ -72,11 +70,11 @@ class DiskWatcherOwnerTest : public ::testing::Test
         owner_.reset();
         QCoreApplication::processEvents();
         window_registry::remove(window_);
-        fs::remove_all(folder_);
     }
 
     steady_volume volume_;
-    fs::path folder_;
+    scoped_test_folder scratch_{"kelvane_diskwatch_owner"};
+    const fs::path folder_ = scratch_.path();
     window_handle window_ = 0;
     int reports_ = 0; // user-interface thread
     std::atomic<int> made_ = 0;

@@ -1,10 +1,9 @@
 #include <fstream>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/files/tests/scoped_test_folder.h"
 #include "station/ui/language/builtin_english.h"
 #include "station/ui/language/catalogue_string_source.h"
 #include "station/ui/language/language_catalogue.h"
@@ -69,24 +68,18 @@ class LanguageCatalogueBrokenTest : public testing::Test
   protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane_language_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         std::filesystem::copy_file(language_catalogue::program_folder() / "Kelvane-en-us.json",
                                    dir_ / "Kelvane-en-us.json");
         std::ifstream in(language_catalogue::program_folder() / "Kelvane-de-de.json");
         german_ = json::parse(in);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     void write_german(const std::string& text) const
     {
         std::ofstream(dir_ / "Kelvane-de-de.json", std::ios::binary) << text;
     }
 
-    std::filesystem::path dir_;
+    scoped_test_folder folder_{"kelvane_language"};
+    const std::filesystem::path dir_ = folder_.path();
     json german_;
 };
 
