@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include <QObject>
 #include <QString>
 #include <QTimer>
 
@@ -28,20 +29,44 @@ namespace {
 // The caption of the boxes shown before a language is chosen.
 const QString program_caption = QStringLiteral("Kelvane");
 
-// What SIGINT and SIGTERM do while the main dialog stands: whatever runs over it (a nested
-// dialog, a box, a popup menu) ends first as its Cancel would, then the dialog closes as its
-// close button does, once its own run has begun and its system has started (a signal during
-// start-up waits for it).
-void close_on_signal(CKelvaneDlg& dialog)
+// What SIGINT and SIGTERM do: while the selector runs, whatever stands open ends as its Cancel
+// would; once the main dialog is watched, whatever runs over it (a nested dialog, a box, a popup
+// menu) ends first, then the dialog closes as its close button does, once its own run has begun
+// and its system has started (a signal during start-up waits for it). A signal starts one chain
+// of tries 100 ms apart, which ends once the dialog has stopped; further signals join it. GUI
+// thread only.
+class signal_closer
 {
-    if (modal_run::cancel_innermost(&dialog) || !modal_run::is_innermost(&dialog) ||
-        !dialog.started()) {
-        if (!dialog.stopped())
-            QTimer::singleShot(100, &dialog, [&dialog] { close_on_signal(dialog); });
-        return;
+  public:
+    void start()
+    {
+        if (pending_)
+            return;
+        pending_ = true;
+        step();
     }
-    dialog.route_command(CKelvaneDlg::close_button_id);
-}
+    void watch(CKelvaneDlg* dialog) { dialog_ = dialog; }
+
+  private:
+    void step()
+    {
+        if (dialog_ && dialog_->stopped()) {
+            pending_ = false;
+            return;
+        }
+        // Armed before anything ends: ending a run, or the close, may open a box whose loop
+        // holds this call until the box is answered.
+        QTimer::singleShot(100, &timers_, [this] { step(); });
+        if (modal_run::cancel_innermost(dialog_) || !dialog_ ||
+            !modal_run::is_innermost(dialog_) || !dialog_->started())
+            return;
+        dialog_->route_command(CKelvaneDlg::close_button_id);
+    }
+
+    CKelvaneDlg* dialog_ = nullptr;
+    bool pending_ = false;
+    QObject timers_; // the context of the pending try: it goes with the closer
+};
 
 } // namespace
 
@@ -102,9 +127,9 @@ bool CKelvaneApp::InitInstance(int argc, const char* const* argv)
     window_message_sink sink;
     message_sink::install(&sink);
     shutdown_signals stop_signals;
+    signal_closer closer;
     {
-        // A signal while the selector runs cancels it, as its Cancel button would.
-        stop_signals.set_handler([] { modal_run::cancel_innermost(nullptr); });
+        stop_signals.set_handler([&closer] { closer.start(); });
         CKelvaneDlg dialog(nullptr);
         if (dialog.exit_requested()) {
             message_sink::install(nullptr);
@@ -115,9 +140,10 @@ bool CKelvaneApp::InitInstance(int argc, const char* const* argv)
         dialog.set_fastquit(w.fastquit);
         // After the dialog's constructor, before its initialisation starts the system.
         read_image_geometry(file_system().config_path());
-        stop_signals.set_handler([&dialog] { close_on_signal(dialog); });
+        closer.watch(&dialog);
         dialog.run_modal();
         stop_signals.set_handler({});
+        closer.watch(nullptr);
         lock.release();
         message_sink::install(nullptr);
     }
