@@ -111,9 +111,12 @@ image_request_server::image_request_server()
 
 image_request_server::~image_request_server()
 {
-    std::lock_guard lock(queue_mutex_);
-    active_ = 0;
-    queue_condition_.notify_all();
+    {
+        std::lock_guard lock(queue_mutex_);
+        active_ = 0;
+        queue_condition_.notify_all();
+    }
+    wake_serve_wait();
 }
 
 void image_request_server::attach_grabber(grabber* g, std::uint32_t side)
