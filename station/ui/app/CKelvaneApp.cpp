@@ -57,8 +57,8 @@ class signal_closer
         // Armed before anything ends: ending a run, or the close, may open a box whose loop
         // holds this call until the box is answered.
         QTimer::singleShot(100, &timers_, [this] { step(); });
-        if (modal_run::cancel_innermost(dialog_) || !dialog_ ||
-            !modal_run::is_innermost(dialog_) || !dialog_->started())
+        if (modal_run::cancel_innermost(dialog_) || !dialog_ || !modal_run::is_innermost(dialog_) ||
+            !dialog_->started())
             return;
         dialog_->route_command(CKelvaneDlg::close_button_id);
     }

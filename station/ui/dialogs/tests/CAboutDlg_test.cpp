@@ -1,9 +1,9 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "platform/registry/tests/registry_sandbox.h"
 #include "station/ui/dialogs/CAboutDlg.h"
 #include "station/ui/dialogs/LoggerDlg.h"
-#include "platform/registry/tests/registry_sandbox.h"
 #include "station/ui/look/dialog_texts.h"
 
 namespace {
