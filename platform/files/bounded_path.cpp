@@ -22,4 +22,12 @@ bool bounded_join(const std::filesystem::path& folder, std::string_view name,
     return true;
 }
 
+std::filesystem::path join_or_empty(const std::filesystem::path& folder, std::string_view name)
+{
+    std::filesystem::path out;
+    if (folder.empty() || !bounded_join(folder, name, out))
+        return {};
+    return out;
+}
+
 } // namespace files

@@ -18,4 +18,8 @@ bool fits_path_limit(const std::filesystem::path& path);
 bool bounded_join(const std::filesystem::path& folder, std::string_view name,
                   std::filesystem::path& out);
 
+// folder / name, or empty when folder is empty or bounded_join refuses: an empty path stands
+// for a folder that cannot be had.
+std::filesystem::path join_or_empty(const std::filesystem::path& folder, std::string_view name);
+
 } // namespace files

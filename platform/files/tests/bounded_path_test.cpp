@@ -36,4 +36,14 @@ TEST(BoundedPathTest, CountsUtf16Units)
     EXPECT_TRUE(files::bounded_join("/d", name, out));
 }
 
+// A missing base or a refused join must give the empty path, never a path relative to the
+// working folder or one cut short.
+TEST(BoundedPathTest, JoinOrEmptyGivesEmptyForNoFolder)
+{
+    EXPECT_EQ(files::join_or_empty("/data", "img"), std::filesystem::path("/data/img"));
+    EXPECT_TRUE(files::join_or_empty("", "img").empty());
+    EXPECT_TRUE(files::join_or_empty("/data", "..").empty());
+    EXPECT_TRUE(files::join_or_empty("/data/" + std::string(240, 'a'), std::string(13, 'b')).empty());
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -45,14 +46,6 @@ std::string unusable_reason(const std::filesystem::path& folder)
     return {};
 }
 
-std::filesystem::path join_or_empty(const std::filesystem::path& folder, std::string_view name)
-{
-    std::filesystem::path out;
-    if (folder.empty() || !files::bounded_join(folder, name, out))
-        return {};
-    return out;
-}
-
 std::size_t units(const std::filesystem::path& path)
 {
     return files::to_utf16(path.string()).size();
@@ -87,20 +80,20 @@ void file_system_imp::find_data_drive(const files::volume_list& volumes)
 
 void file_system_imp::make_folders()
 {
-    const std::filesystem::path root = join_or_empty(drive_, "QuorinData");
+    const std::filesystem::path root = files::join_or_empty(drive_, "QuorinData");
     if (!root.empty())
         make_folder(root);
-    img_base_ = join_or_empty(root, "img");
-    jpg_base_ = join_or_empty(root, "jpg");
-    avi_base_ = join_or_empty(root, "avi");
+    img_base_ = files::join_or_empty(root, "img");
+    jpg_base_ = files::join_or_empty(root, "jpg");
+    avi_base_ = files::join_or_empty(root, "avi");
     for (const auto* base : {&img_base_, &jpg_base_, &avi_base_})
         if (!base->empty())
             make_folder(*base);
     img_current_ = img_base_;
     jpg_current_ = jpg_base_;
     avi_current_ = avi_base_;
-    dcf_dir_ = join_or_empty(program_dir_, "DCF");
-    config_path_ = join_or_empty(program_dir_, "Kelvane.xml");
+    dcf_dir_ = files::join_or_empty(program_dir_, "DCF");
+    config_path_ = files::join_or_empty(program_dir_, "Kelvane.xml");
     report_unusable_folders(root);
 }
 
@@ -125,15 +118,14 @@ void file_system_imp::report_unusable_folders(const std::filesystem::path& root)
 
 void file_system_imp::open_session(std::u16string_view name)
 {
-    const std::string folder =
-        session_names_.open(name, {img_base_, jpg_base_, avi_base_}, session_folder_units());
-    const std::pair<const std::filesystem::path*, std::filesystem::path*> kinds[] = {
-        {&img_base_, &img_current_}, {&jpg_base_, &jpg_current_}, {&avi_base_, &avi_current_}};
-    for (auto [base, current] : kinds) {
-        std::filesystem::path joined = join_or_empty(*base, folder);
+    const std::vector<std::filesystem::path> bases{img_base_, jpg_base_, avi_base_};
+    std::vector<std::filesystem::path> opened =
+        session_names_.open(name, bases, session_folder_units());
+    std::filesystem::path* const currents[] = {&img_current_, &jpg_current_, &avi_current_};
+    for (std::size_t kind = 0; kind < bases.size(); ++kind) {
         // Only a base too long to hold any folder below it refuses the join, and then no file
         // fits below it either; never keep the previous session's folder current.
-        *current = joined.empty() ? *base : std::move(joined);
+        *currents[kind] = opened[kind].empty() ? bases[kind] : std::move(opened[kind]);
     }
 }
 

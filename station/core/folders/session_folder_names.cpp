@@ -44,16 +44,15 @@ void write_marker(const std::filesystem::path& folder, std::u16string_view name)
     std::ofstream(folder / marker_name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The folder below each base that can hold one (an empty base, or one too long, is left out).
+// The folder below each base, in the bases' order; empty where the base is empty or too long
+// to hold it.
 std::vector<std::filesystem::path> below_each(const std::vector<std::filesystem::path>& bases,
                                               const std::string& folder)
 {
     std::vector<std::filesystem::path> out;
-    for (const auto& base : bases) {
-        std::filesystem::path joined;
-        if (!base.empty() && files::bounded_join(base, folder, joined))
-            out.push_back(std::move(joined));
-    }
+    out.reserve(bases.size());
+    for (const auto& base : bases)
+        out.push_back(files::join_or_empty(base, folder));
     return out;
 }
 
@@ -66,15 +65,18 @@ std::u16string owner_of(const std::filesystem::path& folder)
 
 } // namespace
 
-std::string session_folder_names::open(std::u16string_view name,
-                                       const std::vector<std::filesystem::path>& bases,
-                                       std::size_t max_units)
+std::vector<std::filesystem::path>
+session_folder_names::open(std::u16string_view name,
+                           const std::vector<std::filesystem::path>& bases, std::size_t max_units)
 {
     const auto known = folder_of_.find(name);
     const std::string folder =
         known != folder_of_.end() ? known->second : choose(name, bases, max_units);
     const bool spells_name = files::to_utf16(folder) == name;
-    for (const auto& joined : below_each(bases, folder)) {
+    std::vector<std::filesystem::path> opened = below_each(bases, folder);
+    for (const auto& joined : opened) {
+        if (joined.empty())
+            continue;
         std::error_code ec;
         std::filesystem::create_directory(joined, ec);
         if (!spells_name && !read_marker(joined))
@@ -82,7 +84,7 @@ std::string session_folder_names::open(std::u16string_view name,
     }
     folder_of_.emplace(name, folder);
     name_of_.emplace(folder, name);
-    return folder;
+    return opened;
 }
 
 std::string session_folder_names::choose(std::u16string_view name,
@@ -112,6 +114,8 @@ bool session_folder_names::is_free_for(std::u16string_view name, const std::stri
     if (opened != name_of_.end())
         return opened->second == name;
     for (const auto& joined : below_each(bases, folder)) {
+        if (joined.empty())
+            continue;
         std::error_code ec;
         const auto type = std::filesystem::symlink_status(joined, ec).type();
         // An entry whose state cannot be read says nothing about whose it is.

@@ -13,13 +13,15 @@
 class session_folder_names
 {
   public:
-    // Makes the session's folder below each base (an empty base is skipped) and returns its
-    // name: the cleaned name (files::clean_folder_name, at most max_units units), or its first
+    // Makes the session's folder below each base and returns those folders, one per base in
+    // the bases' order, each empty where its base is empty or too long to hold it. The folder's
+    // name is the cleaned name (files::clean_folder_name, at most max_units units), or its first
     // numbered form that belongs to no other session name. A folder belongs to the name kept in
     // its marker file, or without one to the name its own name spells; the marker is written
     // wherever the two differ, so that the next run knows whose folder it is.
-    std::string open(std::u16string_view name, const std::vector<std::filesystem::path>& bases,
-                     std::size_t max_units);
+    std::vector<std::filesystem::path> open(std::u16string_view name,
+                                            const std::vector<std::filesystem::path>& bases,
+                                            std::size_t max_units);
 
   private:
     std::string choose(std::u16string_view name, const std::vector<std::filesystem::path>& bases,
