@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/clonable_cmd.h"
+#include "station/acquisition/positions/wrap32.h"
 #include "station/core/geometry/encoder_settings.h"
 #include "station/core/images/mem_buf_proxy.h"
 #include "station/core/images/memblock_proxy.h"
@@ -45,12 +46,6 @@ std::uint64_t ring_frames_of(const encoder_settings& settings)
     return static_cast<std::uint64_t>(lines_per_inch) * ring_inches / frame_lines;
 }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b)
-{
-    const std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 std::int64_t floor_mod(std::int64_t a, std::int64_t b)
 {
     return a - floor_div(a, b) * b;
@@ -60,9 +55,8 @@ std::int64_t floor_mod(std::int64_t a, std::int64_t b)
 // whose low 32 bits those are, just before the unwrapped count.
 std::int64_t unwrapped_line(std::int32_t line, std::int64_t stored)
 {
-    const auto back = static_cast<std::int32_t>(static_cast<std::uint32_t>(stored) -
-                                                static_cast<std::uint32_t>(line));
-    return stored - back;
+    return stored - wrapped_difference(static_cast<std::uint32_t>(stored),
+                                       static_cast<std::uint32_t>(line));
 }
 
 // A track position of the slots, in sixteenths of an inch, to its low 32 bits.

@@ -4,17 +4,19 @@
 #include <cmath>
 #include <limits>
 
+#include "station/acquisition/positions/wrap32.h"
+
 namespace {
 
-// Ends wrap around instead of overflowing: the sums are taken in unsigned 32-bit arithmetic.
+// Ends wrap around instead of overflowing.
 std::int32_t plus(std::int32_t a, std::uint32_t n)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + n);
+    return wrapped_add(a, n);
 }
 
 std::int32_t minus(std::int32_t a, std::uint32_t n)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - n);
+    return wrapped_add(a, -std::int64_t{n});
 }
 
 std::int32_t times(std::int32_t a, std::int32_t k)

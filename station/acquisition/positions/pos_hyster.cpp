@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "station/acquisition/positions/vtracker.h"
+#include "station/acquisition/positions/wrap32.h"
 #include "station/acquisition/trigger/camera_trigger_2.h"
 
 namespace {
@@ -23,22 +24,11 @@ bool read_position(std::uint32_t* sum, std::int32_t& position)
     return true;
 }
 
-// The unwrapped position whose low 32 bits are value, nearest to near.
-std::int64_t unwrap(std::uint32_t value, std::int64_t near)
-{
-    return near + static_cast<std::int32_t>(value - static_cast<std::uint32_t>(near));
-}
-
 // The unwrapped line count whose low 32 bits are value, at or after the last: the lines
 // stored only grow until a reset.
 std::int64_t unwrap_count(std::uint32_t value, std::int64_t last)
 {
     return last + (value - static_cast<std::uint32_t>(last));
-}
-
-std::int32_t low_32(std::int64_t value)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
 } // namespace

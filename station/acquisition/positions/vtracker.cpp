@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "station/acquisition/positions/wrap32.h"
+
 namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -9,24 +11,6 @@ constexpr auto relaxed = std::memory_order_relaxed;
 std::int64_t magnitude(std::int64_t a)
 {
     return a < 0 ? -a : a;
-}
-
-// The signed difference a - b of two 32-bit values on a circle of 2^32: the nearest way from
-// b to a, never a signed overflow.
-std::int32_t wrapped_difference(std::uint32_t a, std::uint32_t b)
-{
-    return static_cast<std::int32_t>(a - b);
-}
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b)
-{
-    const std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-std::int32_t low_32(std::int64_t value)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
 std::int32_t distance_32(std::int64_t distance)
@@ -96,8 +80,7 @@ std::int64_t VTracker::interpolate_distance_64(std::int64_t x) const
 
 std::int64_t VTracker::nearest_position(std::uint32_t x) const
 {
-    const std::int64_t current = position_.load(relaxed);
-    return current + wrapped_difference(x, static_cast<std::uint32_t>(current));
+    return unwrap(x, position_.load(relaxed));
 }
 
 std::int32_t VTracker::interpolate_distance(std::int32_t x) const

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "station/acquisition/positions/vtracker.h"
+#include "station/acquisition/positions/wrap32.h"
 #include "station/core/log/system_logger.h"
 
 namespace {
@@ -75,7 +76,7 @@ merge_record high_speed_merger::next_result()
     if (window_open_) {
         // The difference is taken in 32 bits as positions wrap, its size in 64 so that the
         // most negative difference has one.
-        const auto d = static_cast<std::int32_t>(stamp_ - current_line());
+        const std::int32_t d = wrapped_difference(stamp_, current_line());
         const std::int64_t distance = d < 0 ? -std::int64_t{d} : std::int64_t{d};
         if (distance > flush_distance) {
             merge_record r = current_;

@@ -10,6 +10,7 @@
 #include "station/acquisition/grabbers/grabber.h"
 #include "station/acquisition/imagefiles/image_file_name.h"
 #include "station/acquisition/imagefiles/img_file_header.h"
+#include "station/acquisition/positions/wrap32.h"
 #include "station/acquisition/requests/report_cmd.h"
 #include "station/core/geometry/adjust_image.h"
 #include "station/core/geometry/encoder_settings.h"
@@ -66,13 +67,6 @@ void log_dropped(std::uint32_t id, const char* why)
     char text[128];
     std::snprintf(text, sizeof text, "Image request %u dropped: %s.", id, why);
     system_logger().log_warning(text);
-}
-
-// Host positions wrap around in 32 bits; sums with them are taken in unsigned arithmetic.
-std::int32_t moved(std::int32_t position, std::int64_t by)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(position) +
-                                     static_cast<std::uint32_t>(by));
 }
 
 std::uint32_t image_lines()
@@ -144,7 +138,7 @@ void image_request_server::request_image_unlogged(image_request& request, std::u
 {
     active_ = 1;
     if (!request.offset_applied) {
-        request.position = moved(request.position, adjust_image().get_offset());
+        request.position = wrapped_add(request.position, adjust_image().get_offset());
         request.offset_applied = 1;
     }
     high_speed_merger& merger = request.side != 0 ? *first_merger_ : *second_merger_;
@@ -210,7 +204,7 @@ image_request_server::outcome image_request_server::handle_request(image_request
     grabber* g = grabber_for(request.side);
     if (request.length != image_units) {
         request.position =
-            moved(request.position, -((std::int64_t{image_units} - request.length) / 2));
+            wrapped_add(request.position, -((std::int64_t{image_units} - request.length) / 2));
         request.length = image_units;
     }
     if (!g) {
@@ -234,7 +228,7 @@ image_request_server::outcome image_request_server::handle_request(image_request
             report_failed(request);
             return outcome::failed;
         }
-        report_served(request.id, moved(request.position, image_units / 2));
+        report_served(request.id, wrapped_add(request.position, image_units / 2));
         return outcome::served;
     }
     if (status != 1 && g->still_available(static_cast<std::uint32_t>(request.position)))

@@ -1,11 +1,12 @@
 #include "station/acquisition/requests/sir_holder.h"
 
+#include "station/acquisition/positions/wrap32.h"
+
 namespace {
 
 line_segment stretch(const image_request& r)
 {
-    return line_segment(
-        r.position, static_cast<std::int32_t>(static_cast<std::uint32_t>(r.position) + r.length));
+    return line_segment(r.position, wrapped_add(r.position, r.length));
 }
 
 } // namespace

@@ -1,14 +1,14 @@
 #include "station/acquisition/requests/sir_merger.h"
 
 #include "station/acquisition/positions/line_segment.h"
+#include "station/acquisition/positions/wrap32.h"
 
 namespace {
 
 // Both ends belong to the stretch: (position, position + length).
 line_segment stretch(const image_request& r)
 {
-    return line_segment(
-        r.position, static_cast<std::int32_t>(static_cast<std::uint32_t>(r.position) + r.length));
+    return line_segment(r.position, wrapped_add(r.position, r.length));
 }
 
 void clear_place(image_request& r)
