@@ -5,16 +5,15 @@ latest_display_request::latest_display_request(window_handle target, std::uint32
 {
 }
 
-bool latest_display_request::request(std::uint32_t id)
+void latest_display_request::request(std::uint32_t id)
 {
     // The id first: a message already on its way, once taken, reads it.
     newest_ = id;
     if (on_its_way_.exchange(true))
-        return true;
-    if (post_message(target_, message_, id, 0))
-        return true;
-    on_its_way_ = false;
-    return false;
+        return;
+    // A window that is gone takes no message; the next request tries again.
+    if (!post_message(target_, message_, 0, 0))
+        on_its_way_ = false;
 }
 
 std::uint32_t latest_display_request::take()

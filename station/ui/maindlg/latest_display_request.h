@@ -15,9 +15,8 @@ class latest_display_request
   public:
     latest_display_request(window_handle target, std::uint32_t message);
 
-    // Posts the message (with the id as its first parameter) unless one is on its way; false
-    // when it could not be posted.
-    bool request(std::uint32_t id);
+    // Posts the message unless one is on its way; the window reads the id with take.
+    void request(std::uint32_t id);
     // The newest id requested; the next request posts again.
     std::uint32_t take();
 
