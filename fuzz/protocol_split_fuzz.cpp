@@ -2,9 +2,9 @@
 // parse run after some chunks only and, in some inputs, end-of-connection marks between them.
 // Input: four bytes that choose the split, then the bytes the host sent. Whatever the split,
 // the handler must send and carry out exactly what it does for the bytes in one chunk. With
-// marks, exactly what it does for each connection's bytes in one chunk, a mark between them,
-// where a connection's bytes are those a parse reached before its mark: the rest of a gone
-// connection is discarded.
+// marks, exactly what it does for each connection's bytes in one chunk, a mark between them:
+// every complete message of a gone connection is handled, whenever the parse reached it, and
+// only its incomplete last message is dropped.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -32,14 +32,14 @@ class split_choice
     std::uint64_t state_;
 };
 
-// The bytes of one connection that a parse reached before the connection ended: [begin, end).
+// The bytes of one connection: [begin, end).
 struct connection_bytes
 {
     std::size_t begin;
     std::size_t end;
 };
 
-// What one handler does for each connection's parsed bytes in one chunk, a mark after each
+// What one handler does for each connection's bytes in one chunk, a mark after each
 // connection but the last.
 std::string fed_whole(const std::uint8_t* stream, const std::vector<connection_bytes>& connections)
 {
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::protocol_session session;
     std::vector<connection_bytes> connections;
-    connection_bytes current{0, 0};
+    std::size_t begin = 0;
     std::size_t at = 0;
     while (at < length) {
         const std::size_t n = std::min<std::size_t>(length - at, 1 + choice.next() % largest);
@@ -83,18 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += n;
         if (with_marks && at < length && choice.next() % 8 == 0) {
             session.receive(stream, 0);
-            connections.push_back(current);
-            current = {at, at};
+            connections.push_back({begin, at});
+            begin = at;
         }
-        if (choice.next() % 2 == 0) {
+        if (choice.next() % 2 == 0)
             session.process();
-            current.end = at;
-        }
     }
     session.process();
     session.process();
-    current.end = length;
-    connections.push_back(current);
+    connections.push_back({begin, length});
 
     const std::string expected = fed_whole(stream, connections);
     if (session.transcript() != expected)

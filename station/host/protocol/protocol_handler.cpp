@@ -123,18 +123,24 @@ std::vector<protocol_handler::chunk> protocol_handler::take_input()
 bool protocol_handler::process_input()
 {
     std::vector<chunk> taken = take_input();
-    // At an end-of-connection mark, what came before it, and any incomplete message kept from
-    // then, belong to a connection that is gone: only the bytes after the last mark are the
-    // new connection's, so no half message is glued to them. The session is not the
-    // connection's: the link reconnects within milliseconds and the host carries on in it,
-    // and only a link check that finds the link down ends it.
-    auto mark = std::find_if(taken.rbegin(), taken.rend(), [](const chunk& c) { return !c; });
-    if (mark != taken.rend()) {
+    // An end-of-connection mark ends the gone connection's stream: its complete messages are
+    // handled as any others (the replies go out on the connection that is up), and only the
+    // incomplete message left at the mark is dropped, so no half message is glued to the new
+    // connection's bytes. The session is not the connection's: the link reconnects within
+    // milliseconds and the host carries on in it, and only a link check that finds the link
+    // down ends it.
+    bool received = false;
+    auto from = taken.begin();
+    while (from != taken.end()) {
+        const auto mark = std::find_if(from, taken.end(), [](const chunk& c) { return !c; });
+        std::vector<chunk> run(std::make_move_iterator(from), std::make_move_iterator(mark));
+        received = received || !run.empty();
+        parse_input(run);
+        if (mark == taken.end())
+            break;
         kept_tail_.clear();
-        taken.erase(taken.begin(), mark.base());
+        from = std::next(mark);
     }
-    const bool received = !taken.empty();
-    parse_input(taken);
     return received;
 }
 

@@ -636,28 +636,131 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return info.param.name; });
 
-// Catches an old connection's partial message (kept tail or queued bytes) glued to the new
-// connection's first bytes, a session ended by the reconnect itself instead of by a link
-// check, and an end-of-connection mark alone taken for the host's input.
-TEST_F(ProtocolHandlerTest, EndOfConnectionDiscardsOldBytesAndKeepsSession)
+namespace {
+
+// One received chunk, or (nullopt) the end-of-connection mark.
+using piece = std::optional<bytes>;
+const piece mark = std::nullopt;
+
+bytes display(std::uint32_t id)
+{
+    bytes d;
+    put32(d, id);
+    return message(msg_id::display_request, d);
+}
+
+// The first ten bytes of a request to display image 7: its header and half its id. Glued to
+// the bytes that follow, it would read an id from them and mis-cut the next message.
+bytes half_display()
+{
+    const bytes whole = display(7);
+    return bytes(whole.begin(), whole.begin() + 10);
+}
+
+bytes head(const bytes& b, std::size_t n)
+{
+    return bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+bytes tail(const bytes& b, std::size_t n)
+{
+    return bytes(b.begin() + static_cast<std::ptrdiff_t>(n), b.end());
+}
+
+struct reconnect_case
+{
+    std::string name;
+    // What each wake-up of the host thread finds queued.
+    std::vector<std::vector<piece>> takes;
+    strings calls;
+    bytes replies;
+};
+
+void PrintTo(const reconnect_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const bytes keep_alive_answer = reply(8, 3, msg_id::keep_alive_reply);
+const bytes link_check_answer = reply(8, 3, msg_id::link_check_reply);
+
+std::vector<reconnect_case> reconnect_cases()
+{
+    const bytes keep_alive = message(msg_id::keep_alive);
+    const bytes check = message(msg_id::link_check);
+    return {
+        {"DataAndMarkInOneTake", {{keep_alive, mark}}, {}, keep_alive_answer},
+        {"DataAndMarkInTwoTakes", {{keep_alive}, {mark}}, {}, keep_alive_answer},
+        {"MessageSplitOverTakesEndsAtTheMark",
+         {{head(keep_alive, 5)}, {tail(keep_alive, 5), mark}},
+         {},
+         keep_alive_answer},
+        {"SeveralMarksInOneTake",
+         {{display(1), mark, concat({display(2), check}), mark, mark, display(3)}},
+         {"display(1)", "display(2)", "display(3)"},
+         link_check_answer},
+        {"HalfThenMarkThenWhole", {{half_display(), mark, display(2)}}, {"display(2)"}, {}},
+        {"WholeAndHalfInOneChunkThenMark",
+         {{concat({display(1), half_display()}), mark, display(2)}},
+         {"display(1)", "display(2)"},
+         {}},
+        {"HalfKeptFromAnEarlierTakeThenMark",
+         {{half_display()}, {mark, concat({keep_alive, login(5)})}},
+         {},
+         concat({keep_alive_answer, rejected(msg_id::login)})},
+        {"HalfThenMarkThenSplitWhole",
+         {{half_display(), mark, head(display(2), 9)}, {tail(display(2), 9), mark}},
+         {"display(2)"},
+         {}},
+    };
+}
+
+class ProtocolHandlerReconnectTest : public ProtocolHandlerTest,
+                                     public ::testing::WithParamInterface<reconnect_case>
+{
+};
+
+} // namespace
+
+// Catches a gone connection's complete messages lost at its end-of-connection mark (a request
+// or a stop never answered or carried out), a message answered twice, an incomplete message
+// glued to the next connection's bytes, and a session ended by the reconnect itself instead of
+// by a link check.
+TEST_P(ProtocolHandlerReconnectTest, EveryCompleteMessageIsHandledOnceAndNoHalfIsGlued)
 {
     enter(4);
-    const bytes partial = message(msg_id::display_request, {0, 0});
-    handler_.on_data(reinterpret_cast<const char*>(partial.data()), 8, 1);
-    EXPECT_TRUE(handler_.process_input());
-    const bytes old_rest = {0, 0};
-    handler_.on_data(reinterpret_cast<const char*>(old_rest.data()), 2, 1);
-    handler_.on_data("", 0, 1);
-    const bytes fresh = concat({message(msg_id::keep_alive), login(5)});
-    handler_.on_data(reinterpret_cast<const char*>(fresh.data()), std::int32_t(fresh.size()), 2);
-    EXPECT_TRUE(handler_.process_input());
-    EXPECT_TRUE(target_.calls().empty()) << "the reconnect must not end the session";
+    for (const std::vector<piece>& take : GetParam().takes) {
+        for (const piece& p : take) {
+            if (p)
+                handler_.on_data(reinterpret_cast<const char*>(p->data()), std::int32_t(p->size()),
+                                 1);
+            else
+                handler_.on_data("", 0, 1);
+        }
+        handler_.process_input();
+    }
+    EXPECT_EQ(target_.calls(), GetParam().calls);
+    EXPECT_EQ(link_.stream(), GetParam().replies);
     EXPECT_EQ(handler_.state().state(), 4u);
     EXPECT_EQ(handler_.state().session(), 3);
-    EXPECT_EQ(link_.stream(),
-              concat({reply(8, 3, msg_id::keep_alive_reply), rejected(msg_id::login)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Takes, ProtocolHandlerReconnectTest,
+                         ::testing::ValuesIn(reconnect_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Catches an end-of-connection mark alone taken for the host's input, which would keep a
+// link state of a live host after the host has gone, and the gone connection's last bytes not
+// counted as input although they were handled.
+TEST_F(ProtocolHandlerTest, EndOfConnectionMarkAloneIsNoInput)
+{
+    enter(4);
     handler_.on_data("", 0, 1);
     EXPECT_FALSE(handler_.process_input());
+    const bytes check = message(msg_id::link_check);
+    handler_.on_data(reinterpret_cast<const char*>(check.data()), std::int32_t(check.size()), 1);
+    handler_.on_data("", 0, 1);
+    EXPECT_TRUE(handler_.process_input());
 }
 
 // Catches a chunk whose copy failed being taken for the end-of-connection mark (both are
