@@ -95,9 +95,11 @@ std::int64_t VTracker::vehicle_line() const
 
 std::int64_t VTracker::position_of_line(std::uint32_t line) const
 {
-    // The line's position in 32 bits, as the encoder counts it, then the one nearest the
-    // vehicle: the stretch is one the vehicle has passed or is about to pass.
-    return nearest_position(line * step_.load(relaxed));
+    // The line nearest the vehicle's, in host lines: the stretch is one the vehicle has passed
+    // or is about to pass. Only then is it scaled to encoder positions, since a 32-bit encoder
+    // position would fold host lines 2^32 / step apart onto one stretch.
+    const std::int64_t step = step_.load(relaxed);
+    return unwrap(line, vehicle_line()) * step;
 }
 
 int VTracker::check_line(std::uint32_t line, std::uint32_t margin) const

@@ -45,8 +45,8 @@ class VTracker
     // on the current run.
     std::int32_t interpolate_distance(std::int32_t position) const;
     // Whether an image starting at the line (in sixteenths of an inch), margin encoder
-    // positions long, lies in the current run: in_run, before_run or not_reached. The line's
-    // encoder position is taken in 32 bits and then as the one nearest the vehicle.
+    // positions long, lies in the current run: in_run, before_run or not_reached. The line is
+    // taken as the one nearest the vehicle's line.
     int check_line(std::uint32_t line, std::uint32_t margin) const;
     // -1 unless the line lies in the current run.
     std::int32_t line_distance(std::uint32_t line) const;
@@ -55,7 +55,7 @@ class VTracker
     std::int64_t interpolate_distance_64(std::int64_t position) const;
     std::int64_t line_distance_64(std::uint32_t line) const;
     std::int64_t distance_at_line_64(std::uint32_t line) const;
-    // The unwrapped encoder position of the line: the one nearest the vehicle.
+    // The unwrapped encoder position of the line, the host line nearest the vehicle's.
     std::int64_t position_of_line(std::uint32_t line) const;
     // The vehicle's line, the unwrapped position / step rounded down, to 32 bits. Safe from
     // any thread.

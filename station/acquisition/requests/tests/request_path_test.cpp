@@ -1,6 +1,7 @@
 // The request path against the real track ring: frames tagged with their line number go into a
 // test_grabber behind its proxy, the server cuts and writes images, and the raw files must hold
 // exactly the ring lines of the requested stretch.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/board/simulated_board.h"
 #include "station/acquisition/grabbers/proxy_grabber.h"
 #include "station/acquisition/grabbers/test_grabber.h"
+#include "station/acquisition/positions/wrap32.h"
 #include "station/acquisition/requests/image_request_server.h"
 #include "station/acquisition/requests/tests/server_test_support.h"
 #include "station/acquisition/trigger/camera_trigger.h"
@@ -26,16 +28,10 @@
 
 namespace {
 
-// The vehicle starts at 0 and moves 128 encoder positions per frame; the tracker's hysteresis
-// leaves the first 126 lines untracked, so track position p (six encoder positions per unit at
-// PPI 96) lands on ring line 126 + 6 p.
-constexpr std::uint32_t untracked_lines = 126;
-constexpr std::uint32_t lines_per_unit = 6;
-
-std::uint32_t ring_line_of(std::int32_t position)
-{
-    return untracked_lines + lines_per_unit * static_cast<std::uint32_t>(position);
-}
+// The vehicle starts at 0 and moves 128 encoder positions per frame, and the camera takes a
+// line per encoder position. The tracker's hysteresis leaves the first 126 lines untracked, so
+// the ring line at a track position is 127 lines after the one the camera took on reaching it.
+constexpr std::uint32_t forward_lag = 127;
 
 class RequestPathTest : public server_test
 {
@@ -46,13 +42,13 @@ class RequestPathTest : public server_test
         board().power_on();
         settings_before_ = encoder_settings::global();
         encoder_settings::global().set_standard(true);
-        encoder_settings::global().set_ppi(96);
+        encoder_settings::global().set_ppi(ppi());
         encoder_settings::global().set_res_reduction_factor(1);
         trigger_.emplace();
         camera_trigger_2().configure(128, 10);
         frame_.resize({512, 128});
         ring_ = std::make_unique<test_grabber>();
-        ring_->set_ppi(96);
+        ring_->set_ppi(ppi());
         ring_->reset();
         proxy_.set_target(ring_.get());
         server_ = std::make_unique<image_request_server>();
@@ -72,11 +68,15 @@ class RequestPathTest : public server_test
     }
 
     static simulated_board& board() { return simulated_board::instance(); }
+    virtual std::uint32_t ppi() const { return 96; }
+    std::uint32_t lines_per_unit() const { return ppi() / 16; }
 
     // Frames through the proxy, the encoder moved before each; line i of the acquisition
     // carries i in its first four bytes, the rest of the line is 7.
     void feed(std::uint32_t frames, std::int32_t move = 128)
     {
+        runs_.push_back({position_, fed_, frames, move});
+        position_ += std::int64_t{move} * frames;
         for (std::uint32_t i = 0; i < frames; ++i) {
             board().move_encoder(move);
             for (std::uint32_t row = 0; row < 128; ++row) {
@@ -88,6 +88,32 @@ class RequestPathTest : public server_test
             proxy_.add_frame(frame_);
             ++fed_;
         }
+    }
+
+    // The vehicle travels on to the unwrapped encoder position with no frame on the way, the
+    // position polled after every move.
+    void travel_with_polls(std::int64_t to)
+    {
+        constexpr std::int64_t most = std::int64_t{1} << 30;
+        while (position_ != to) {
+            const std::int64_t move = std::clamp(to - position_, -most, most);
+            board().move_encoder(static_cast<std::int32_t>(move));
+            position_ += move;
+            proxy_.poll_position();
+        }
+    }
+
+    // The ring line at the track position (in host units) the vehicle passed going forward.
+    std::uint32_t ring_line_of(std::int32_t position) const
+    {
+        const std::int64_t encoder = std::int64_t{lines_per_unit()} * position;
+        for (const frame_run& run : runs_) {
+            const std::int64_t along = encoder - run.from;
+            if (run.move == 128 && along >= 1 && along <= std::int64_t{128} * run.frames)
+                return static_cast<std::uint32_t>(run.first_frame * 128 + along - 1 + forward_lag);
+        }
+        ADD_FAILURE() << "no frame passed position " << position;
+        return 0;
     }
 
     void request(std::uint32_t id, std::int32_t position, std::uint32_t length = 64)
@@ -115,19 +141,20 @@ class RequestPathTest : public server_test
         serving_.join();
     }
 
-    // The file of id holds 2304 whole ring lines from the one of start.
+    // The file of id holds an image's whole ring lines (384 units) from the one of start.
     testing::AssertionResult file_holds(std::uint32_t id, std::int32_t start)
     {
+        const std::uint32_t rows = 384 * lines_per_unit();
         std::ifstream in(raw_path(id), std::ios::binary);
         const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
                                                std::istreambuf_iterator<char>()};
-        if (bytes.size() != 48 + 512 * 2304)
+        if (bytes.size() != 48 + 512 * rows)
             return testing::AssertionFailure() << "file of " << bytes.size() << " bytes";
         std::int32_t header_start = 0;
         std::memcpy(&header_start, bytes.data() + 4, 4);
         if (header_start != start)
             return testing::AssertionFailure() << "header start " << header_start;
-        for (std::uint32_t row = 0; row < 2304; ++row) {
+        for (std::uint32_t row = 0; row < rows; ++row) {
             const unsigned char* line = bytes.data() + 48 + row * 512;
             std::uint32_t tag = 0;
             std::memcpy(&tag, line, 4);
@@ -145,6 +172,17 @@ class RequestPathTest : public server_test
     std::uint32_t fed_ = 0;
 
   private:
+    // The frames fed from one encoder position on, each after a move of move positions.
+    struct frame_run
+    {
+        std::int64_t from;
+        std::uint32_t first_frame;
+        std::uint32_t frames;
+        std::int32_t move;
+    };
+
+    std::int64_t position_ = 0;
+    std::vector<frame_run> runs_;
     encoder_settings settings_before_;
     std::optional<locked_global<camera_trigger>> trigger_;
     mem_2D_buf frame_;
@@ -320,8 +358,8 @@ class RequestPathRangeEndTest : public RequestPathTest,
 // Catches a merge window at either end of the 32-bit range that wraps into one covering nearly
 // every position, so that requests for stored track far from it are reported covered by a
 // request that has no image; and centring, offset and reported centre overflowing signed
-// 32-bit arithmetic there (caught under UBSan). The stretch at the end of the range has not
-// been passed: that request fails, and the later ones get images of their own.
+// 32-bit arithmetic there (caught under UBSan). The stretch at the end of the range lies far
+// ahead of the vehicle: that request waits, and the later ones get images of their own.
 TEST_P(RequestPathRangeEndTest, LaterRequestsAreServedWithTheirOwnImages)
 {
     feed(400);
@@ -331,12 +369,140 @@ TEST_P(RequestPathRangeEndTest, LaterRequestsAreServedWithTheirOwnImages)
     request(4, 6000);
     for (int poll = 0; poll < 3; ++poll)
         server_->poll_mergers();
-    EXPECT_EQ(target_.reports(),
-              (std::vector<std::string>{"failed 1", "served 2 2032", "served 3 4032"}));
+    EXPECT_EQ(target_.reports(), (std::vector<std::string>{"served 2 2032", "served 3 4032"}));
+    EXPECT_EQ(server_->deferred_count(), 1u);
     EXPECT_FALSE(std::filesystem::exists(raw_path(1)));
     EXPECT_TRUE(file_holds(2, 1840));
     EXPECT_TRUE(file_holds(3, 3840));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, RequestPathRangeEndTest, testing::ValuesIn(range_end_cases),
+                         [](const auto& info) { return info.param.name; });
+
+namespace {
+
+enum class far_outcome
+{
+    served,
+    waits,
+    fails,
+};
+
+// Where a request lies, from the vehicle's line V: stored track is V - 1000, just ahead (not
+// stored yet) V + 200.
+enum class far_place
+{
+    stored,
+    stored_plus_2_to_31,
+    ahead_plus_2_to_31,
+    behind_2_to_30,
+};
+
+struct far_request_case
+{
+    std::string name;
+    std::uint32_t ppi;
+    bool past_2_to_31;
+    far_place place;
+    far_outcome outcome;
+};
+
+void PrintTo(const far_request_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// At PPI 96 and 32 a host line 2^31 lines away has the same 32-bit encoder position, so a
+// request there folds onto stored track or onto the track just ahead. Taken nearest the
+// vehicle in host lines, stored track + 2^31 lies far ahead and waits; just ahead + 2^31 lies
+// far behind and fails, as does a request 2^30 behind.
+std::vector<far_request_case> far_request_cases()
+{
+    struct place_row
+    {
+        const char* name;
+        far_place place;
+        far_outcome outcome;
+    };
+    const place_row places[] = {
+        {"StoredTrack", far_place::stored, far_outcome::served},
+        {"StoredTrackPlus2To31", far_place::stored_plus_2_to_31, far_outcome::waits},
+        {"JustAheadPlus2To31", far_place::ahead_plus_2_to_31, far_outcome::fails},
+        {"Behind2To30", far_place::behind_2_to_30, far_outcome::fails},
+    };
+    std::vector<far_request_case> cases;
+    for (const std::uint32_t ppi : {96u, 32u}) {
+        for (const bool past : {false, true}) {
+            for (const place_row& p : places) {
+                cases.push_back(
+                    {"Ppi" + std::to_string(ppi) + (past ? "Past2To31" : "NearStart") + p.name, ppi,
+                     past, p.place, p.outcome});
+            }
+        }
+    }
+    return cases;
+}
+
+class RequestPathFarTest : public RequestPathTest,
+                           public testing::WithParamInterface<far_request_case>
+{
+  protected:
+    std::uint32_t ppi() const override { return GetParam().ppi; }
+
+    std::int32_t position_of(far_place place, std::int32_t vehicle) const
+    {
+        constexpr std::int64_t two_to_30 = std::int64_t{1} << 30;
+        constexpr std::int64_t two_to_31 = std::int64_t{1} << 31;
+        switch (place) {
+        case far_place::stored:
+            return vehicle - 1000;
+        case far_place::stored_plus_2_to_31:
+            return wrapped_add(vehicle - 1000, two_to_31);
+        case far_place::ahead_plus_2_to_31:
+            return wrapped_add(vehicle + 200, two_to_31);
+        case far_place::behind_2_to_30:
+            return wrapped_add(vehicle, -two_to_30);
+        }
+        return vehicle;
+    }
+};
+
+} // namespace
+
+// Catches a request far from the vehicle served from the stretch near it (a wrong image
+// reported as served), or left waiting although it lies far behind the ring.
+TEST_P(RequestPathFarTest, FarRequestIsNeverServedFromNearTrack)
+{
+    const far_request_case& c = GetParam();
+    feed(400);
+    if (c.past_2_to_31) {
+        travel_with_polls((std::int64_t{1} << 31) + (std::int64_t{1} << 20));
+        feed(400);
+    }
+    const auto vehicle = static_cast<std::int32_t>(ring_->tracker()->current_line());
+    const std::int32_t position = position_of(c.place, vehicle);
+    request(1, position);
+    request(2, wrapped_add(position, 40000));
+    for (int poll = 0; poll < 3; ++poll)
+        server_->poll_mergers();
+    switch (c.outcome) {
+    case far_outcome::served:
+        EXPECT_EQ(target_.reports(),
+                  std::vector<std::string>{"served 1 " + std::to_string(position + 32)});
+        EXPECT_TRUE(file_holds(1, position - 160));
+        break;
+    case far_outcome::waits:
+        EXPECT_TRUE(target_.reports().empty());
+        EXPECT_EQ(server_->deferred_count(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(raw_path(1)));
+        break;
+    case far_outcome::fails:
+        EXPECT_EQ(target_.reports(), std::vector<std::string>{"failed 1"});
+        EXPECT_EQ(server_->deferred_count(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(raw_path(1)));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Far, RequestPathFarTest, testing::ValuesIn(far_request_cases()),
                          [](const auto& info) { return info.param.name; });
