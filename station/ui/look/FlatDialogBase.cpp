@@ -88,9 +88,15 @@ bool FlatDialogBase::ctl_color(QWidget* control, control_kind kind)
         for (QPalette::ColorRole role :
              {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
             palette.setColor(role, background);
+        // A disabled control keeps the flat background but the platform's greyed text, so that
+        // it does not look as if it took clicks.
+        const QPalette system = QApplication::palette(control);
         for (QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(role, text);
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            palette.setColor(QPalette::Active, role, text);
+            palette.setColor(QPalette::Inactive, role, text);
+            palette.setColor(QPalette::Disabled, role, system.color(QPalette::Disabled, role));
+        }
         control->setPalette(palette);
         control->setAutoFillBackground(true);
         return true;

@@ -1,10 +1,17 @@
+#include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -132,5 +139,104 @@ INSTANTIATE_TEST_SUITE_P(
         {"Progress", [] { return new QProgressBar; }, FlatDialogBase::kind_other},
     }),
     [](const ::testing::TestParamInfo<kind_case>& info) { return info.param.name; });
+
+// A flat dialog holding one control with a text, registered under control_id.
+class one_control_dialog : public FlatDialogBase
+{
+  public:
+    static constexpr int control_id = 1001;
+
+    explicit one_control_dialog(std::function<QWidget*(QWidget*)> make)
+        : FlatDialogBase(500, nullptr), make_(std::move(make))
+    {
+    }
+
+    QWidget* control = nullptr;
+
+  protected:
+    void build_controls() override
+    {
+        auto* layout = new QVBoxLayout(this);
+        control = make_(this);
+        layout->addWidget(control);
+        add_control(control_id, control);
+    }
+
+  private:
+    std::function<QWidget*(QWidget*)> make_;
+};
+
+bool has_pixel(const QImage& image, const QColor& color)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == color)
+                return true;
+        }
+    }
+    return false;
+}
+
+struct disabled_case
+{
+    std::string name;
+    std::function<QWidget*(QWidget*)> make;
+};
+
+void PrintTo(const disabled_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FlatDialogDisabledTest : public ::testing::TestWithParam<disabled_case>
+{
+  protected:
+    static QImage grab(QWidget* widget)
+    {
+        return grab_image(widget).convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// Catches a disabled control drawn in the flat white text as if it took clicks (the test-mode
+// box and the PPI buttons during an acquisition), greyed on the system's background instead of
+// the dialog's, or an enabled control that lost the flat white text.
+TEST_P(FlatDialogDisabledTest, DisabledTextIsGreyedOnTheFlatBackground)
+{
+    one_control_dialog dialog(GetParam().make);
+    dialog.begin();
+    dialog.resize(300, dialog.sizeHint().height());
+    dialog.show();
+    QWidget* control = dialog.control;
+    const QColor flat_grey(102, 102, 102);
+    const QColor white(255, 255, 255);
+    const QColor greyed =
+        QApplication::palette(control).color(QPalette::Disabled, QPalette::WindowText);
+    ASSERT_NE(greyed, white);
+
+    const QImage enabled = grab(control);
+    EXPECT_TRUE(has_pixel(enabled, white));
+    EXPECT_EQ(enabled.pixelColor(enabled.width() - 2, enabled.height() / 2), flat_grey);
+
+    dialog.enable_control(one_control_dialog::control_id, false);
+    const QImage disabled = grab(control);
+    EXPECT_NE(disabled, enabled);
+    EXPECT_TRUE(has_pixel(disabled, greyed));
+    EXPECT_FALSE(has_pixel(disabled, white));
+    EXPECT_EQ(disabled.pixelColor(disabled.width() - 2, disabled.height() / 2), flat_grey);
+
+    // Enabled again, the control is drawn as before.
+    dialog.enable_control(one_control_dialog::control_id, true);
+    EXPECT_EQ(grab(control), enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, FlatDialogDisabledTest,
+    ::testing::ValuesIn(std::vector<disabled_case>{
+        {"CheckBox", [](QWidget* parent) { return new QCheckBox(QStringLiteral("WWWW"), parent); }},
+        {"RadioButton",
+         [](QWidget* parent) { return new QRadioButton(QStringLiteral("WWWW"), parent); }},
+        {"Label", [](QWidget* parent) { return new QLabel(QStringLiteral("WWWW"), parent); }},
+    }),
+    [](const ::testing::TestParamInfo<disabled_case>& info) { return info.param.name; });
 
 } // namespace
