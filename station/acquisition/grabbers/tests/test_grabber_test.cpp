@@ -333,13 +333,14 @@ TEST_P(TestGrabberTurnTest, StretchAfterTheLastTurnKeepsTheForwardLag)
     std::int32_t first_end = 0;
     if (then_back) {
         // Far enough back that the stretch was not passed on the way out.
-        const auto turn = static_cast<std::int32_t>(position_);
+        const auto turn = static_cast<std::int32_t>(vehicle_.position());
         feed(3, -128);
         ASSERT_FALSE(ring_->tracker()->is_forward());
         first_end = turn - 3 * 128 - 37;
         start = static_cast<std::uint32_t>(first_end - 2304);
     } else {
-        const auto turn = static_cast<std::int32_t>(back_and_forths > 0 ? position_ - 8 * 128 : 0);
+        const auto turn =
+            static_cast<std::int32_t>(back_and_forths > 0 ? vehicle_.position() - 8 * 128 : 0);
         start = static_cast<std::uint32_t>(turn + 3 * 128 + 37);
         first_end = static_cast<std::int32_t>(start);
     }
@@ -359,7 +360,7 @@ TEST_P(TestGrabberTurnTest, StretchAfterTheLastTurnKeepsTheForwardLag)
     ASSERT_TRUE(served);
     EXPECT_EQ(status, 0u);
     EXPECT_TRUE(rows_hold(image, 0, 2303, tag_at(image, 0)));
-    EXPECT_EQ(tag_at(image, 0) - line_taken_at(first_end), forward_lag);
+    EXPECT_EQ(tag_at(image, 0) - vehicle_.line_taken_at(first_end), forward_lag);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackAndForths, TestGrabberTurnTest,

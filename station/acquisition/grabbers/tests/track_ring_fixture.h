@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/board/simulated_board.h"
 #include "station/acquisition/grabbers/grabber.h"
 #include "station/acquisition/grabbers/test_grabber.h"
+#include "station/acquisition/grabbers/tests/vehicle_log.h"
 #include "station/acquisition/trigger/camera_trigger_2.h"
 #include "station/acquisition/trigger/tests/trigger_fixture.h"
 #include "station/core/geometry/encoder_settings.h"
@@ -59,7 +59,7 @@ class track_ring_fixture : public trigger_fixture
     void feed(std::uint32_t frames, std::int32_t move = 128, grabber* target = nullptr)
     {
         grabber* g = target != nullptr ? target : ring_.get();
-        moves_.push_back({fed_, frames, position_, move});
+        vehicle_.add_frames(fed_, frames, move);
         for (std::uint32_t i = 0; i < frames; ++i) {
             board().move_encoder(move);
             for (std::uint32_t row = 0; row < frame_.height(); ++row) {
@@ -70,29 +70,7 @@ class track_ring_fixture : public trigger_fixture
             }
             g->add_frame(frame_);
             ++fed_;
-            position_ += move;
         }
-    }
-
-    // The line the camera took at the (unwrapped) encoder position the last time the vehicle
-    // passed it: a frame that moved the vehicle by 128 took one line per position on its way,
-    // the first one position after where it began. -1 when no such frame passed it.
-    std::int64_t line_taken_at(std::int64_t position) const
-    {
-        for (std::size_t m = moves_.size(); m-- > 0;) {
-            const move_run& run = moves_[m];
-            if (run.move != 128 && run.move != -128) {
-                continue;
-            }
-            // Positions along the run's direction from where it began.
-            const std::int64_t along = run.move > 0 ? position - run.from : run.from - position;
-            if (along < 1 || along > std::int64_t{128} * run.frames) {
-                continue;
-            }
-            const std::int64_t k = (along - 1) / 128;
-            return (static_cast<std::int64_t>(run.first_frame) + k) * 128 + (along - 1) % 128;
-        }
-        return -1;
     }
 
     static std::uint32_t tag_at(const mem_buf_proxy& image, std::uint32_t row)
@@ -144,19 +122,8 @@ class track_ring_fixture : public trigger_fixture
     image_buffer_registry images_;
     std::unique_ptr<test_grabber> ring_;
     std::uint64_t fed_ = 0;
-    // The encoder position unwrapped, moved only by feed.
-    std::int64_t position_ = 0;
+    vehicle_log vehicle_;
 
   private:
-    // One call of feed: frames from first_frame, each moving the vehicle by move from from.
-    struct move_run
-    {
-        std::uint64_t first_frame;
-        std::uint32_t frames;
-        std::int64_t from;
-        std::int32_t move;
-    };
-
-    std::vector<move_run> moves_;
     mem_2D_buf frame_;
 };

@@ -99,22 +99,15 @@ class TrackRingLongRunTest : public track_ring_fixture,
 
     void travel_with_frames(std::int64_t to)
     {
-        const std::int32_t move = to > position_ ? 128 : -128;
-        ASSERT_EQ((to - position_) % 128, 0);
-        feed(static_cast<std::uint32_t>((to - position_) / move), move);
+        const std::int64_t left = to - vehicle_.position();
+        const std::int32_t move = left > 0 ? 128 : -128;
+        ASSERT_EQ(left % 128, 0);
+        feed(static_cast<std::uint32_t>(left / move), move);
     }
 
     void travel_with_polls(std::int64_t to)
     {
-        while (position_ != to) {
-            const std::int64_t left = to - position_;
-            const std::int64_t move = left > two_to_30    ? two_to_30
-                                      : left < -two_to_30 ? -two_to_30
-                                                          : left;
-            board().move_encoder(static_cast<std::int32_t>(move));
-            position_ += move;
-            ring_->poll_position();
-        }
+        vehicle_.travel_with_polls(to, [this] { ring_->poll_position(); });
     }
 
     // The stretches from well before the mark, over it and after it are cut with the line
@@ -135,7 +128,7 @@ class TrackRingLongRunTest : public track_ring_fixture,
             EXPECT_EQ(status, 0u);
             std::uint32_t first_line = 0;
             ASSERT_TRUE(frame_lines_hold(image, &first_line));
-            const auto taken = static_cast<std::uint32_t>(line_taken_at(start));
+            const auto taken = static_cast<std::uint32_t>(vehicle_.line_taken_at(start));
             EXPECT_EQ(static_cast<std::int32_t>(first_line - taken), forward_lag);
         }
     }

@@ -1,7 +1,6 @@
 // The request path against the real track ring: frames tagged with their line number go into a
 // test_grabber behind its proxy, the server cuts and writes images, and the raw files must hold
 // exactly the ring lines of the requested stretch.
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "platform/board/simulated_board.h"
 #include "station/acquisition/grabbers/proxy_grabber.h"
 #include "station/acquisition/grabbers/test_grabber.h"
+#include "station/acquisition/grabbers/tests/vehicle_log.h"
 #include "station/acquisition/positions/wrap32.h"
 #include "station/acquisition/requests/image_request_server.h"
 #include "station/acquisition/requests/tests/server_test_support.h"
@@ -75,8 +75,7 @@ class RequestPathTest : public server_test
     // carries i in its first four bytes, the rest of the line is 7.
     void feed(std::uint32_t frames, std::int32_t move = 128)
     {
-        runs_.push_back({position_, fed_, frames, move});
-        position_ += std::int64_t{move} * frames;
+        vehicle_.add_frames(fed_, frames, move);
         for (std::uint32_t i = 0; i < frames; ++i) {
             board().move_encoder(move);
             for (std::uint32_t row = 0; row < 128; ++row) {
@@ -90,30 +89,18 @@ class RequestPathTest : public server_test
         }
     }
 
-    // The vehicle travels on to the unwrapped encoder position with no frame on the way, the
-    // position polled after every move.
     void travel_with_polls(std::int64_t to)
     {
-        constexpr std::int64_t most = std::int64_t{1} << 30;
-        while (position_ != to) {
-            const std::int64_t move = std::clamp(to - position_, -most, most);
-            board().move_encoder(static_cast<std::int32_t>(move));
-            position_ += move;
-            proxy_.poll_position();
-        }
+        vehicle_.travel_with_polls(to, [this] { proxy_.poll_position(); });
     }
 
     // The ring line at the track position (in host units) the vehicle passed going forward.
     std::uint32_t ring_line_of(std::int32_t position) const
     {
-        const std::int64_t encoder = std::int64_t{lines_per_unit()} * position;
-        for (const frame_run& run : runs_) {
-            const std::int64_t along = encoder - run.from;
-            if (run.move == 128 && along >= 1 && along <= std::int64_t{128} * run.frames)
-                return static_cast<std::uint32_t>(run.first_frame * 128 + along - 1 + forward_lag);
-        }
-        ADD_FAILURE() << "no frame passed position " << position;
-        return 0;
+        const std::int64_t taken =
+            vehicle_.line_taken_at(std::int64_t{lines_per_unit()} * position);
+        EXPECT_GE(taken, 0) << "no frame passed position " << position;
+        return static_cast<std::uint32_t>(taken + forward_lag);
     }
 
     void request(std::uint32_t id, std::int32_t position, std::uint32_t length = 64)
@@ -172,17 +159,7 @@ class RequestPathTest : public server_test
     std::uint32_t fed_ = 0;
 
   private:
-    // The frames fed from one encoder position on, each after a move of move positions.
-    struct frame_run
-    {
-        std::int64_t from;
-        std::uint32_t first_frame;
-        std::uint32_t frames;
-        std::int32_t move;
-    };
-
-    std::int64_t position_ = 0;
-    std::vector<frame_run> runs_;
+    vehicle_log vehicle_;
     encoder_settings settings_before_;
     std::optional<locked_global<camera_trigger>> trigger_;
     mem_2D_buf frame_;
