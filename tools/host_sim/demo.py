@@ -3,9 +3,11 @@
 It logs in, starts an acquisition, asks for the station's position every interval and then for
 an image of each rail at track the vehicle has passed, asks for some served images to be
 displayed, and after the set time (or a signal) waits for the outstanding reports, stops the
-acquisition and checks the files the station wrote. One line per event goes to standard output,
-then a summary; the exit code is 0 when every request got exactly one report, nothing went
-wrong on the link and every file checked is sound.
+acquisition and checks the files the station wrote. A station that still holds an earlier
+host's session rejects the login: the demonstration then carries on in that session, ending any
+acquisition still running there before it starts its own. One line per event goes to standard
+output, then a summary; the exit code is 0 when every request got exactly one report, nothing
+went wrong on the link and every file checked is sound.
 """
 
 import json
@@ -19,6 +21,8 @@ import raw_image
 IMAGE_UNITS = 384
 NAME_FORMAT = "Image_%08u"
 RAILS = {1: "left", 0: "right"}
+# Messages that a station still holding an earlier host's session may reject.
+LOGIN, READY, STOP_ACQUISITION = 0x0010, 0x1311, 0x1912
 
 
 class Request:
@@ -42,6 +46,11 @@ class Demo:
         self.station_position = None
         self.status_sent = None
         self.acks = []
+        # Ids whose rejection by the station answers them rather than being a problem.
+        self.may_reject = set()
+        # Set once the station takes this host's login. Until then, and for good in a session
+        # an earlier host left held, a report for an id this host never sent is that host's.
+        self.own_session = False
         self.served_order = []
         self.displayed = 0
         self.problems = []
@@ -118,6 +127,8 @@ class Demo:
                       "stop_acquisition_ack", "stop_run_ack", "simulation_on_ack",
                       "simulation_off_ack", "keep_alive_reply", "link_check_reply"):
             self.acks.append((name, values))
+        elif name == "rejected" and values["id"] in self.may_reject:
+            self.acks.append((name, values))
         elif name == "not_logged_in":
             self.problem("the station answers as not logged in (session %d)" % values["session"])
         elif name == "rejected":
@@ -126,14 +137,24 @@ class Demo:
             self.event("%s %s" % (name, " ".join("%s=%s" % kv for kv in values.items())))
 
     def expect_ack(self, name, timeout=20):
-        if not self.wait_for(lambda: any(a[0] == name for a in self.acks), timeout):
+        answer = self.expect(lambda a: a[0] == name, name, timeout)
+        return None if answer is None else answer[1]
+
+    def expect_answer(self, name, msg_id, timeout=20):
+        """The acknowledgement `name` or the station's rejection of msg_id, whichever comes
+        first, as (name, values); None when neither comes."""
+        self.may_reject.add(msg_id)
+        answer = self.expect(lambda a: a[0] == name or (a[0] == "rejected" and
+                                                        a[1]["id"] == msg_id), name, timeout)
+        self.may_reject.discard(msg_id)
+        return answer
+
+    def expect(self, matches, name, timeout):
+        if not self.wait_for(lambda: any(matches(a) for a in self.acks), timeout):
             if not self.link_lost:
                 self.problem("no %s within %d s" % (name, timeout))
             return None
-        for i, a in enumerate(self.acks):
-            if a[0] == name:
-                return self.acks.pop(i)[1]
-        return None
+        return self.acks.pop(next(i for i, a in enumerate(self.acks) if matches(a)))
 
     # Requests and reports -------------------------------------------------------------
     def ask_for_images(self):
@@ -163,8 +184,7 @@ class Demo:
     def report(self, name, values, now):
         request = self.requests.get(values["id"])
         if request is None:
-            self.unexpected.append(values["id"])
-            self.problem("%s for request %d, which was never sent" % (name, values["id"]))
+            self.not_ours(name, values["id"])
             return
         request.reports.append((name, values, now))
         latency = (now - request.sent) * 1000
@@ -191,6 +211,14 @@ class Demo:
         else:
             self.event("failed %d: %s rail, codes %d %d, in %.1f ms"
                        % (request.id, rail, values["a"], values["b"], latency))
+
+    def not_ours(self, name, request_id):
+        if not self.own_session:
+            self.event("NOTE %s for request %d, which this host never sent: the earlier "
+                       "host's" % (name, request_id))
+            return
+        self.unexpected.append(request_id)
+        self.problem("%s for request %d, which was never sent" % (name, request_id))
 
     # Files ----------------------------------------------------------------------------
     def folder(self, kind):
@@ -306,12 +334,8 @@ class Demo:
         self.event("waiting for the station on port %d" % self.host.port)
         self.host.accept(self.args.accept_timeout)
         self.event("station connected")
-        self.send("login", session=self.session)
-        reply = self.expect_ack("login_reply")
-        if reply is None:
+        if not self.log_in():
             return self.finish()
-        self.event("logged in as session %d; station version %d.%d.%d"
-                   % (self.session, reply["major"], reply["minor"], reply["build"]))
         self.send("ready")
         start, stop = ("start_run", "stop_run") if self.args.run else ("start_acquisition",
                                                                       "stop_acquisition")
@@ -351,6 +375,40 @@ class Demo:
         self.check_jpegs()
         self.check_avis()
         return self.finish()
+
+    def log_in(self):
+        self.host.follow_station_session()
+        self.send("login", session=self.session)
+        answer = self.expect_answer("login_reply", LOGIN)
+        if answer is None:
+            return False
+        name, reply = answer
+        if name == "rejected":
+            return self.take_over_held_session()
+        self.own_session = True
+        self.event("logged in as session %d; station version %d.%d.%d"
+                   % (self.session, reply["major"], reply["minor"], reply["build"]))
+        return True
+
+    def take_over_held_session(self):
+        """The station rejects a login only while logged in: an earlier host's session is still
+        held, and this host goes on in it once any acquisition there is ended."""
+        # Every logged-in state answers a link check, in the session it holds.
+        self.send("link_check")
+        if self.expect_ack("link_check_reply") is None:
+            return False
+        self.session = self.host.session
+        # Every state that acquires, simulates or runs takes this stop; the others reject it.
+        self.send("stop_acquisition")
+        answer = self.expect_answer("stop_acquisition_ack", STOP_ACQUISITION)
+        if answer is None:
+            return False
+        self.event("the station is logged in already, in session %d: carrying on in it, %s"
+                   % (self.session, "no acquisition running" if answer[0] == "rejected"
+                      else "its acquisition stopped"))
+        # A session held ready already rejects the ready.
+        self.may_reject.add(READY)
+        return True
 
     def outstanding(self):
         return sum(1 for r in self.requests.values() if not r.reports)
@@ -455,7 +513,9 @@ def add_arguments(parser):
     group.add_argument("--data", help="the station's data volume (the folder holding QuorinData)"
                        " whose files are checked")
     group.add_argument("--session", help="acquisition name (default Demo-<date>-<time>)")
-    group.add_argument("--login-session", type=int, default=17, help="session id (default 17)")
+    group.add_argument("--login-session", type=int, default=17,
+                       help="session id of the login (default 17); a session the station "
+                       "still holds goes on in its own")
     group.add_argument("--run", action="store_true",
                        help="start with 0x1B10 and stop with 0x1B12 instead of 0x1910/0x1912")
     group.add_argument("--accept-timeout", type=float, default=120.0,

@@ -83,6 +83,8 @@ STATION_MESSAGES = {
 
 # These two carry session 0 in their header whatever the session is.
 SESSIONLESS = {0x0008, 0x2001}
+# A login's reply is in the session the login names.
+LOGIN_REPLY = 0x0011
 
 
 class SimError(Exception):
@@ -112,6 +114,7 @@ class Host:
         self.conn = None
         self.pending = b""
         self.session = 0
+        self.following = False
 
     @property
     def port(self):
@@ -126,6 +129,12 @@ class Host:
             raise SimError("no connection within %s s" % timeout)
         self.pending = b""
         return ""
+
+    def follow_station_session(self):
+        """The session of the station's next message that carries one becomes the session of
+        the headers both ways: a station that still holds an earlier host's session speaks in
+        that one, whatever a login named, even before it answers the login."""
+        self.following = True
 
     def close(self):
         if self.conn is not None:
@@ -226,6 +235,10 @@ class Host:
             raise SimError("%s has length %d, not %d" % (name, total, length))
         if reserved != 0:
             raise SimError("%s has reserved word %d" % (name, reserved))
+        if self.following and msg_id not in SESSIONLESS:
+            self.following = False
+            if msg_id != LOGIN_REPLY:
+                self.session = session
         expected_session = 0 if msg_id in SESSIONLESS else self.session
         if session != expected_session:
             raise SimError("%s carries session %d, not %d" % (name, session, expected_session))

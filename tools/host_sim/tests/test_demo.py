@@ -14,22 +14,34 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 HOST_SIM = os.path.join(HERE, "..", "host_sim.py")
 HEADER = struct.Struct(">HHHH")
+REJECTED = 0x2001
+# The ids each logged-in state takes besides the link check, as the station's table has them;
+# it rejects the others.
+ALLOWED = {"logged_in": {0x1311}, "ready": {0x1632, 0x1910},
+           "acquiring": {0x1630, 0x1632, 0x1912, 0x4000}}
+# The session an earlier host logged in with, which a held session goes on in.
+EARLIER_SESSION = 5
 
 
 class FakeStation(threading.Thread):
-    """Answers the demonstration's messages; `mode` says how it reports image requests."""
+    """Answers the demonstration's messages in the states the station has; `mode` says how it
+    reports image requests, `held` the state of an earlier host's session it still holds."""
 
-    def __init__(self, port, mode, data=None):
+    def __init__(self, port, mode, data=None, held=None):
         super().__init__(daemon=True)
         self.port = port
         self.mode = mode
         self.data = data
-        self.session = 0
+        self.state = held or "logged_out"
+        self.session = EARLIER_SESSION if held else 0
+        # The earlier host's acquisition still has reports on their way.
+        self.earlier_reports = held == "acquiring"
         self.position = 0
         self.requests = []
 
     def send(self, sock, msg_id, body=b""):
-        sock.sendall(HEADER.pack(8 + len(body), self.session, 0, msg_id) + body)
+        session = 0 if msg_id == REJECTED else self.session
+        sock.sendall(HEADER.pack(8 + len(body), session, 0, msg_id) + body)
 
     def report(self, sock, request_id, position, side, session_name):
         if self.mode == "silent" and request_id == 2:
@@ -58,6 +70,8 @@ class FakeStation(threading.Thread):
 
     def run(self):
         with socket.create_connection(("127.0.0.1", self.port)) as sock:
+            if self.earlier_reports:
+                self.send(sock, 0x1645, struct.pack(">Ii", 999, 5000))
             self.serve(sock)
 
     def serve(self, sock):
@@ -73,11 +87,19 @@ class FakeStation(threading.Thread):
                 if len(pending) < total:
                     break
                 body, pending = pending[8:total], pending[total:]
-                if msg_id == 0x0010:
+                if msg_id == 0x0010 and self.state == "logged_out":
                     (self.session,) = struct.unpack(">H", body)
+                    self.state = "logged_in"
                     self.send(sock, 0x0011, struct.pack(">7H", 1, 2, 9, 9, 1, 0, 4))
+                elif msg_id == 0x0018 and self.state != "logged_out":
+                    self.send(sock, 0x0019)
+                elif msg_id not in ALLOWED.get(self.state, ()):
+                    self.send(sock, REJECTED, struct.pack(">HH", 1, msg_id))
+                elif msg_id == 0x1311:
+                    self.state = "ready"
                 elif msg_id == 0x1910:
                     session_name = body.decode("utf-16-be")
+                    self.state = "acquiring"
                     self.send(sock, 0x1911, struct.pack(">i", 0))
                 elif msg_id == 0x4000:
                     self.position += 0 if self.mode == "standing" else 2000
@@ -88,11 +110,19 @@ class FakeStation(threading.Thread):
                     self.report(sock, request_id, position, 0 if flags & 1 else 1,
                                 session_name)
                 elif msg_id == 0x1912:
+                    self.state = "ready"
                     self.send(sock, 0x1913)
+                    self.end_earlier_acquisition(sock)
 
+    def end_earlier_acquisition(self, sock):
+        # The stop does not wait for the requests in hand: their reports may follow its
+        # acknowledgement.
+        if self.earlier_reports:
+            self.earlier_reports = False
+            self.send(sock, 0x1633, struct.pack(">IHH", 998, 1, 4))
 
 class DemoTest(unittest.TestCase):
-    def run_demo(self, mode, count=6, data=None, duration=None):
+    def run_demo(self, mode, count=6, data=None, duration=None, held=None):
         with tempfile.TemporaryDirectory() as folder:
             port_file = os.path.join(folder, "port")
             summary_file = os.path.join(folder, "summary.json")
@@ -109,7 +139,7 @@ class DemoTest(unittest.TestCase):
                 self.assertIsNone(sim.poll(), "the simulator ended before it listened")
                 threading.Event().wait(0.02)
             with open(port_file) as f:
-                station = FakeStation(int(f.read()), mode, data)
+                station = FakeStation(int(f.read()), mode, data, held)
             station.start()
             output, _ = sim.communicate(timeout=60)
             with open(summary_file) as f:
@@ -135,6 +165,23 @@ class DemoTest(unittest.TestCase):
                 code, summary, output, _ = self.run_demo(mode)
                 self.assertEqual(code, 1, output)
                 self.assertEqual(summary[key], ids)
+
+    # Catches a demonstration that gives up on a station still holding an earlier host's
+    # session (its login rejected), does not end the acquisition held there or get the station
+    # ready for its own, fails on the held session's id in the replies, or counts the earlier
+    # host's reports (one before the login is answered, one after the stop) against its run.
+    def test_carries_on_in_a_held_session(self):
+        for held, earlier in [("logged_in", []), ("ready", []), ("acquiring", [999, 998])]:
+            with self.subTest(held):
+                code, summary, output, station = self.run_demo("served", held=held)
+                self.assertEqual(code, 0, output)
+                self.assertEqual(station.requests, [1, 2, 3, 4, 5, 6])
+                self.assertEqual((summary["requests"], summary["served"], summary["missing"],
+                                  summary["duplicate"], summary["unexpected"],
+                                  summary["problems"]), (6, 6, [], [], [], []))
+                self.assertEqual(output.count("logged in already"), 1, output)
+                for request_id in earlier:
+                    self.assertIn("request %d, which this host never sent" % request_id, output)
 
     # Catches a run that never got to ask for an image (no acquisition, a vehicle that never
     # moved) passing as "every request got its one report".

@@ -270,6 +270,43 @@ class EndToEndTest(unittest.TestCase):
         self.host.take("stop_acquisition_ack")
         self.stop_and_close()
 
+    # Catches a demonstration that fails against the session of the one before it: started
+    # straight after it, the second finds that session still held (the station lets it go at
+    # its next link check only), its login rejected, and must carry on in it with an
+    # acquisition of its own, every request with its one report and every file sound.
+    def test_demonstrations_straight_after_one_another(self):
+        root = work_folder("back_to_back")
+        shutil.rmtree(root, ignore_errors=True)
+        os.makedirs(root)
+        port_file = os.path.join(root, "port")
+        first = self.start_demo(root, "first", "--port-file", port_file)
+        self.assertTrue(wait_until(lambda: os.path.exists(port_file), 30))
+        with open(port_file) as f:
+            port = f.read().strip()
+        self.station = Station(os.path.join(root, "station"), int(port))
+        self.station.start()
+        self.assert_demo_passes(root, "first", first)
+        second = self.start_demo(root, "second", "--port", port)
+        self.assert_demo_passes(root, "second", second)
+        self.stop_and_close()
+
+    def start_demo(self, root, name, *args):
+        """A demonstration of a few seconds whose files are checked in the station's volume."""
+        return subprocess.Popen(
+            [sys.executable, os.path.join(harness.SOURCE_DIR, "tools", "host_sim", "host_sim.py"),
+             "--demo", "--duration", "4", "--session", "E2E-" + name,
+             "--data", os.path.join(root, "station", "data")] + list(args),
+            stdout=open(os.path.join(root, name + ".out"), "w"), stderr=subprocess.STDOUT)
+
+    def assert_demo_passes(self, root, name, demo):
+        try:
+            code = demo.wait(600)
+        finally:
+            if demo.poll() is None:
+                demo.kill()
+        with open(os.path.join(root, name + ".out")) as f:
+            self.assertEqual(code, 0, "%s demonstration:\n%s" % (name, f.read()[-3000:]))
+
     # Catches a request that gets no report, or two, under load: at least 2,000 requests of
     # both cameras, each with exactly one report, except those the session log names as
     # dropped (the drops the protocol allows).
