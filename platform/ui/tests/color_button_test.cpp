@@ -142,21 +142,9 @@ TEST_P(ColorButtonDisabledTest, IsDrawnGreyedOnItsOwnFace)
         QApplication::palette("QPushButton").color(QPalette::Disabled, QPalette::ButtonText);
     ASSERT_NE(greyed, text);
     EXPECT_EQ(disabled.pixelColor(4, disabled.height() / 2), face);
-    bool enabled_text = false;
-    for (int y = 0; y < enabled.height(); ++y)
-        for (int x = 0; x < enabled.width(); ++x)
-            enabled_text |= enabled.pixelColor(x, y) == text;
-    EXPECT_TRUE(enabled_text);
-    bool greyed_text = false;
-    bool own_text = false;
-    for (int y = 0; y < disabled.height(); ++y) {
-        for (int x = 0; x < disabled.width(); ++x) {
-            greyed_text |= disabled.pixelColor(x, y) == greyed;
-            own_text |= disabled.pixelColor(x, y) == text;
-        }
-    }
-    EXPECT_TRUE(greyed_text);
-    EXPECT_FALSE(own_text);
+    EXPECT_TRUE(has_pixel(enabled, text));
+    EXPECT_TRUE(has_pixel(disabled, greyed));
+    EXPECT_FALSE(has_pixel(disabled, text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ColorButtonDisabledTest,

@@ -13,5 +13,7 @@ class QWidget;
 // The widget as it paints itself now, at one device pixel per logical pixel.
 QImage grab_image(QWidget* widget);
 QColor pixel_at(QWidget* widget, QPoint point);
+// Whether any pixel of the image has exactly the colour.
+bool has_pixel(const QImage& image, const QColor& color);
 // Runs the event loop until the condition holds or 20 s pass; returns the condition.
 bool process_until(const std::function<bool()>& condition);

@@ -121,6 +121,7 @@ class FakeStation(threading.Thread):
             self.earlier_reports = False
             self.send(sock, 0x1633, struct.pack(">IHH", 998, 1, 4))
 
+
 class DemoTest(unittest.TestCase):
     def run_demo(self, mode, count=6, data=None, duration=None, held=None):
         with tempfile.TemporaryDirectory() as folder:

@@ -166,17 +166,6 @@ class one_control_dialog : public FlatDialogBase
     std::function<QWidget*(QWidget*)> make_;
 };
 
-bool has_pixel(const QImage& image, const QColor& color)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == color)
-                return true;
-        }
-    }
-    return false;
-}
-
 struct disabled_case
 {
     std::string name;

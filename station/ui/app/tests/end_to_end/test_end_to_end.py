@@ -279,24 +279,25 @@ class EndToEndTest(unittest.TestCase):
         shutil.rmtree(root, ignore_errors=True)
         os.makedirs(root)
         port_file = os.path.join(root, "port")
-        first = self.start_demo(root, "first", "--port-file", port_file)
+        short = ("--duration", "4", "--session")
+        first = self.start_demo(root, "first.out", *short, "E2E-first", "--port-file", port_file)
         self.assertTrue(wait_until(lambda: os.path.exists(port_file), 30))
         with open(port_file) as f:
             port = f.read().strip()
         self.station = Station(os.path.join(root, "station"), int(port))
         self.station.start()
         self.assert_demo_passes(root, "first", first)
-        second = self.start_demo(root, "second", "--port", port)
+        second = self.start_demo(root, "second.out", *short, "E2E-second", "--port", port)
         self.assert_demo_passes(root, "second", second)
         self.stop_and_close()
 
-    def start_demo(self, root, name, *args):
-        """A demonstration of a few seconds whose files are checked in the station's volume."""
+    def start_demo(self, root, output, *args):
+        """A demonstration whose files are checked in the station's volume under root, its
+        output going to the file output there."""
         return subprocess.Popen(
             [sys.executable, os.path.join(harness.SOURCE_DIR, "tools", "host_sim", "host_sim.py"),
-             "--demo", "--duration", "4", "--session", "E2E-" + name,
-             "--data", os.path.join(root, "station", "data")] + list(args),
-            stdout=open(os.path.join(root, name + ".out"), "w"), stderr=subprocess.STDOUT)
+             "--demo", "--data", os.path.join(root, "station", "data")] + list(args),
+            stdout=open(os.path.join(root, output), "w"), stderr=subprocess.STDOUT)
 
     def assert_demo_passes(self, root, name, demo):
         try:
@@ -317,12 +318,10 @@ class EndToEndTest(unittest.TestCase):
         port_file = os.path.join(root, "port")
         if os.path.exists(port_file):
             os.remove(port_file)
-        demo = subprocess.Popen(
-            [sys.executable, os.path.join(harness.SOURCE_DIR, "tools", "host_sim", "host_sim.py"),
-             "--demo", "--port-file", port_file, "--count", "2000", "--interval", "0.04",
-             "--duration", "900", "--display-every", "50", "--jpeg-timeout", "600",
-             "--data", os.path.join(root, "station", "data"), "--summary-json", summary_path],
-            stdout=open(os.path.join(root, "demo.out"), "w"), stderr=subprocess.STDOUT)
+        demo = self.start_demo(
+            root, "demo.out", "--port-file", port_file, "--count", "2000", "--interval", "0.04",
+            "--duration", "900", "--display-every", "50", "--jpeg-timeout", "600",
+            "--summary-json", summary_path)
         try:
             self.assertTrue(wait_until(lambda: os.path.exists(port_file), 30))
             with open(port_file) as f:
